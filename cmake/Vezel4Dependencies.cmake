@@ -1,0 +1,23 @@
+# Every library the project builds on; scripts/deps installs the Debian packages that hold them.
+
+find_package(PkgConfig REQUIRED)
+find_package(Cups 2.2 REQUIRED)                    # libcups2-dev
+find_package(ICU 70 REQUIRED COMPONENTS uc i18n)   # libicu-dev
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)          # nettle-dev
+pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)     # libplist-dev
+find_package(CLI11 2.1 REQUIRED CONFIG)            # libcli11-dev
+if(VEZEL4_BUILD_TESTS)
+  find_package(GTest REQUIRED)                     # googletest
+  include(GoogleTest)
+endif()
+
+# Where CUPS looks for filters and drivers on this machine.
+find_program(CUPS_CONFIG_EXECUTABLE cups-config REQUIRED)
+execute_process(COMMAND ${CUPS_CONFIG_EXECUTABLE} --serverbin
+  OUTPUT_VARIABLE VEZEL4_CUPS_SERVERBIN OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CUPS_CONFIG_EXECUTABLE} --datadir
+  OUTPUT_VARIABLE VEZEL4_CUPS_DATADIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(VEZEL4_CUPS_FILTER_DIR "${VEZEL4_CUPS_SERVERBIN}/filter" CACHE PATH
+  "Folder where the CUPS filter is installed")
+set(VEZEL4_CUPS_MODEL_DIR "${VEZEL4_CUPS_DATADIR}/model" CACHE PATH
+  "Folder where the product PPD is installed for lpadmin -m")

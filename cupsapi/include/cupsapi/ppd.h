@@ -1,0 +1,41 @@
+#pragma once
+// The one place where the project calls the PPD functions of libcups. They are deprecated in
+// CUPS 2.x but complete; every caller goes through these wrappers so the deprecation stays here.
+
+#include <cups/ppd.h>
+
+#include <memory>
+
+#include "cupsapi/options.h"
+
+namespace vezel4::cupsapi {
+
+struct PpdCloser {
+  void operator()(ppd_file_t* ppd) const noexcept;
+};
+
+// An open PPD file, closed with ppdClose when it goes away.
+using PpdFile = std::unique_ptr<ppd_file_t, PpdCloser>;
+
+// Opens and parses the PPD at `path` (ppdOpenFile); null when it cannot be opened or parsed.
+[[nodiscard]] PpdFile openPpd(const char* path);
+
+// Marks the default choice of every option (ppdMarkDefaults).
+void markDefaults(ppd_file_t& ppd) noexcept;
+
+// Marks the job options that name PPD options (cupsMarkOptions); true when a conflict results.
+bool markOptions(ppd_file_t& ppd, const JobOptions& options) noexcept;
+
+// The option named `keyword`, or null (ppdFindOption). Borrowed from `ppd`.
+[[nodiscard]] ppd_option_t* findOption(ppd_file_t& ppd, const char* keyword) noexcept;
+
+// The marked choice of option `keyword`, or null (ppdFindMarkedChoice). Borrowed from `ppd`.
+[[nodiscard]] ppd_choice_t* findMarkedChoice(ppd_file_t& ppd, const char* keyword) noexcept;
+
+// Whether choice `choice` of option `keyword` is marked (ppdIsMarked).
+[[nodiscard]] bool isMarked(ppd_file_t& ppd, const char* keyword, const char* choice) noexcept;
+
+// Marks choice `choice` of option `keyword` (ppdMarkOption); true when a conflict results.
+bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexcept;
+
+}  // namespace vezel4::cupsapi

@@ -1,0 +1,31 @@
+#include "cupsapi/options.h"
+
+#include <utility>
+
+namespace vezel4::cupsapi {
+
+JobOptions::JobOptions(const char* text) {
+  if (text != nullptr) count_ = cupsParseOptions(text, 0, &options_);
+}
+
+JobOptions::JobOptions(JobOptions&& other) noexcept
+    : count_(std::exchange(other.count_, 0)), options_(std::exchange(other.options_, nullptr)) {}
+
+JobOptions& JobOptions::operator=(JobOptions&& other) noexcept {
+  if (this != &other) {
+    cupsFreeOptions(count_, options_);
+    count_ = std::exchange(other.count_, 0);
+    options_ = std::exchange(other.options_, nullptr);
+  }
+  return *this;
+}
+
+JobOptions::~JobOptions() { cupsFreeOptions(count_, options_); }
+
+std::optional<std::string_view> JobOptions::get(const char* key) const noexcept {
+  const char* value = cupsGetOption(key, count_, options_);
+  if (value == nullptr) return std::nullopt;
+  return std::string_view{value};
+}
+
+}  // namespace vezel4::cupsapi

@@ -1,0 +1,37 @@
+#include "cupsapi/ppd.h"
+
+// libcups declares its PPD API deprecated; this adapter is the only user of it.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace vezel4::cupsapi {
+
+void PpdCloser::operator()(ppd_file_t* ppd) const noexcept { ppdClose(ppd); }
+
+PpdFile openPpd(const char* path) {
+  if (path == nullptr) return nullptr;
+  return PpdFile{ppdOpenFile(path)};
+}
+
+void markDefaults(ppd_file_t& ppd) noexcept { ppdMarkDefaults(&ppd); }
+
+bool markOptions(ppd_file_t& ppd, const JobOptions& options) noexcept {
+  return cupsMarkOptions(&ppd, options.count(), options.data()) != 0;
+}
+
+ppd_option_t* findOption(ppd_file_t& ppd, const char* keyword) noexcept {
+  return ppdFindOption(&ppd, keyword);
+}
+
+ppd_choice_t* findMarkedChoice(ppd_file_t& ppd, const char* keyword) noexcept {
+  return ppdFindMarkedChoice(&ppd, keyword);
+}
+
+bool isMarked(ppd_file_t& ppd, const char* keyword, const char* choice) noexcept {
+  return ppdIsMarked(&ppd, keyword, choice) != 0;
+}
+
+bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexcept {
+  return ppdMarkOption(&ppd, keyword, choice) != 0;
+}
+
+}  // namespace vezel4::cupsapi
