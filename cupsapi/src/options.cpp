@@ -22,6 +22,10 @@ JobOptions& JobOptions::operator=(JobOptions&& other) noexcept {
 
 JobOptions::~JobOptions() { cupsFreeOptions(count_, options_); }
 
+void JobOptions::add(const char* key, const char* value) {
+  count_ = cupsAddOption(key, value, count_, &options_);
+}
+
 std::optional<std::string_view> JobOptions::get(const char* key) const noexcept {
   const char* value = cupsGetOption(key, count_, options_);
   if (value == nullptr) return std::nullopt;

@@ -23,6 +23,9 @@ class JobOptions {
   JobOptions& operator=(JobOptions&& other) noexcept;
   ~JobOptions();
 
+  // Adds an option, or replaces the value of an option of the same name (cupsAddOption).
+  void add(const char* key, const char* value);
+
   // The value of the option named `key` (exact, case-sensitive name), or nothing when the job
   // does not carry it. The text is owned by this object.
   [[nodiscard]] std::optional<std::string_view> get(const char* key) const noexcept;

@@ -1,0 +1,38 @@
+#pragma once
+// The filter program's core: everything OVVezel4Filter does between its command line and its exit
+// status, on streams the caller provides.
+
+#include <cstddef>
+#include <ostream>
+#include <span>
+#include <string_view>
+
+#include "filter/input_stream.h"
+#include "filter/io.h"
+#include "filter/pjl.h"
+
+namespace vezel4::filter {
+
+struct FilterStreams {
+  ByteSource& standardInput;   // the job when no file argument is given
+  ByteSink& standardOutput;    // the device's data
+  std::ostream& standardError; // "ERROR:" and "DEBUG:" lines for the spooler's log
+};
+
+struct FilterConfig {
+  HeaderSettings header = HeaderSettings::configured();
+  std::size_t readBlockSize = InputStream::kBlockSize;
+  std::size_t writeBlockSize = Output::kBlockSize;
+  const CancelFlag* cancel = nullptr;  // set by the SIGTERM handler
+};
+
+// Runs the filter on `arguments` (the command line after the program name: job-id user title
+// copies options [file]) with `ppdPath` (the PPD environment variable, or null). Writes the job
+// in its PJL envelope to standardOutput and returns the exit status:
+//   1 for a wrong argument count, an input file that cannot be opened or read, a PPD that cannot
+//     be opened, a write error on the output, or a cancelled job (whose PJL job is closed);
+//   0 otherwise, an empty input included (nothing is written then).
+int runFilter(std::span<const std::string_view> arguments, const char* ppdPath, FilterStreams streams,
+              const FilterConfig& config = {});
+
+}  // namespace vezel4::filter

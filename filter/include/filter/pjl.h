@@ -1,0 +1,73 @@
+#pragma once
+// The PJL envelope and the PJL job header that carries the device's job controls.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cupsapi/options.h"
+#include "filter/io.h"
+
+namespace vezel4::filter {
+
+// Envelope texts; ESC is the single byte 0x1B.
+inline constexpr std::string_view UEL = "\x1B%-12345X";
+inline constexpr std::string_view UEL_PJL = "\x1B%-12345X@PJL";
+inline constexpr std::string_view UEL_PJL_JOB = "\x1B%-12345X@PJL JOB";
+inline constexpr std::string_view UEL_PJL_EOJ = "\x1B%-12345X@PJL EOJ";
+inline constexpr std::string_view PJL_JOB_NAME = "@PJL JOB NAME";
+inline constexpr std::string_view PJL_ENTER_POSTSCRIPT = "@PJL ENTER LANGUAGE = POSTSCRIPT";
+
+// Job-option keys the header reads.
+namespace option {
+inline constexpr const char* kJobName = "com.apple.print.JobInfo.PMJobName";
+inline constexpr const char* kBorder = "com.apple.print.PrintSettings.PMBorder..b.";
+inline constexpr const char* kLoginName = "local.orvane.printers.vezel4.loginName";
+inline constexpr const char* kWaitMode = "WaitMode";
+inline constexpr const char* kAuthentication = "OVAuthentication";
+inline constexpr const char* kSectionManagement = "OVSectionManagement";
+inline constexpr const char* kAdvancedSecurity = "OVAdvancedSecurity";
+inline constexpr const char* kUserType = "local.orvane.printers.vezel4.userType";
+inline constexpr const char* kSecureName = "local.orvane.printers.vezel4.secureName";
+inline constexpr const char* kSecureKey = "local.orvane.printers.vezel4.secureKey";
+inline constexpr const char* kBoxNumber = "local.orvane.printers.vezel4.boxNumber";
+inline constexpr const char* kBoxFileName = "local.orvane.printers.vezel4.boxFileName";
+inline constexpr const char* kUserName = "local.orvane.printers.vezel4.userName";
+inline constexpr const char* kUserKey = "local.orvane.printers.vezel4.userKey";
+inline constexpr const char* kSectionName = "local.orvane.printers.vezel4.sectionName";
+inline constexpr const char* kSectionKey = "local.orvane.printers.vezel4.sectionKey";
+}  // namespace option
+
+// Values fixed when the filter is built or installed.
+struct HeaderSettings {
+  // Sent as OVUSERKEY for the public user of user authentication.
+  std::string publicUserPassword;
+  // Second header comment: "Driver version : <driverVersion>".
+  std::string driverVersion;
+
+  // The settings this build was configured with.
+  static HeaderSettings configured();
+};
+
+// A newly allocated copy of the UTF-8 text `text` in Unicode Normalization Form C, or nothing
+// when the text is absent or is not valid UTF-8.
+[[nodiscard]] std::optional<std::string> OVUTF8Normalize(std::optional<std::string_view> text);
+
+// True when the job option "OVAdvancedSecurity" is present and equals "true" in any case.
+[[nodiscard]] bool IsSecurityAdvencedMode(const cupsapi::JobOptions& options) noexcept;
+
+// Writes `prefix`, a double quote, exactly the bytes of `data` (any values, NUL included), a
+// double quote and LF. The device reads the value by its count, so nothing is escaped.
+void OutputPassword(Output& out, std::string_view prefix, std::span<const char> data) noexcept;
+
+// Writes the PJL job header for the job options: the two comments, STRINGCODESET, JOBNAME,
+// USERNAME, OVCOE, then the output-mode, account-track and user-authentication lines. Quoted
+// values that come from job options lose '"' and every control byte (0x00-0x1F, 0x7F), decoded
+// values and the job name used as box file name are cut to 1023 bytes at a character boundary,
+// and the box number is written as its decimal digits only, so no job option can end a quoted
+// value or a PJL line.
+void WritePJLHeader(const cupsapi::JobOptions& options, Output& out,
+                    const HeaderSettings& settings = HeaderSettings::configured());
+
+}  // namespace vezel4::filter

@@ -1,0 +1,144 @@
+#include "filter/filter.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "cupsapi/options.h"
+#include "cupsapi/ppd.h"
+#include "filter/copy.h"
+#include "text.h"
+
+namespace vezel4::filter {
+namespace {
+
+bool cancelled(const FilterConfig& config) noexcept { return config.cancel != nullptr && *config.cancel != 0; }
+
+bool bordersRequested(const cupsapi::JobOptions& options) noexcept {
+  return detail::equalsIgnoringCase(options.get(option::kBorder), "true");
+}
+
+void putTrailer(Output& out) {
+  out.put(UEL_PJL_EOJ);
+  out.put('\n');
+  out.put(UEL);
+}
+
+// The header phase of input that brings its own PJL envelope: the envelope's lines pass, except
+// "@PJL JOB NAME" lines, up to the language switch, before which the header goes.
+void copyEnvelope(InputStream& input, Output& out, const cupsapi::JobOptions& options, const HeaderSettings& settings) {
+  std::array<char, kLineBufferSize> line{};
+  while (out.error() == 0) {
+    const auto stored = psgets(line, input);
+    if (!stored) return;
+    const std::string_view piece{line.data(), *stored};
+    if (piece.starts_with(PJL_JOB_NAME)) continue;
+    if (std::strstr(line.data(), PJL_ENTER_POSTSCRIPT.data()) != nullptr) {
+      WritePJLHeader(options, out, settings);
+      out.put(piece);
+      return;
+    }
+    out.put(piece);
+  }
+}
+
+class Run {
+ public:
+  Run(FilterStreams streams, const FilterConfig& config) : streams_(streams), config_(config) {}
+
+  int operator()(std::span<const std::string_view> arguments, const char* ppdPath) {
+    if (arguments.size() != 5 && arguments.size() != 6) {
+      return fail("ERROR: OVVezel4Filter job-id user title copies options [file]");
+    }
+    std::optional<FileSource> file;
+    ByteSource* source = &streams_.standardInput;
+    if (arguments.size() == 6) {
+      const std::string path{arguments[5]};
+      file.emplace(path.c_str(), config_.cancel);
+      if (!file->valid()) {
+        return fail(std::string{"ERROR: unable to open print file.: "} + std::strerror(file->openError()));
+      }
+      source = &*file;
+    }
+    const cupsapi::JobOptions options{std::string{arguments[4]}.c_str()};
+    const cupsapi::PpdFile ppd = cupsapi::openPpd(ppdPath);
+    if (!ppd) {
+      return fail(std::string{"ERROR: ppeOpenFile("} + (ppdPath != nullptr ? ppdPath : "PPD not set") + ")");
+    }
+    cupsapi::markDefaults(*ppd);
+    cupsapi::markOptions(*ppd, options);
+
+    InputStream input{*source, config_.readBlockSize};
+    Output out{streams_.standardOutput, config_.writeBlockSize};
+    return filterJob(input, out, options);
+  }
+
+ private:
+  int fail(std::string_view message) {
+    streams_.standardError << message << '\n' << std::flush;
+    return 1;
+  }
+
+  int filterJob(InputStream& input, Output& out, const cupsapi::JobOptions& options) {
+    std::array<char, kLineBufferSize> line{};
+    const auto first = psgets(line, input);
+    if (!first) {
+      if (const int status = endOfInput(input, out, false); status >= 0) return status;
+      streams_.standardError << "ERROR: Empty print file!\n" << std::flush;
+      return 0;
+    }
+    const std::string_view firstLine{line.data(), *first};
+    const bool envelope = firstLine.starts_with(UEL_PJL);
+    out.put(UEL_PJL_JOB);
+    out.put('\n');
+    if (envelope) {
+      copyEnvelope(input, out, options, config_.header);
+    } else {
+      WritePJLHeader(options, out, config_.header);
+      out.put(PJL_ENTER_POSTSCRIPT);
+      out.put('\n');
+      out.put(firstLine);
+    }
+    CopyState state{};
+    state.borders = bordersRequested(options);
+    copyJob(input, out, state, config_.cancel);
+    if (const int status = endOfInput(input, out, true); status >= 0) return status;
+    if (!envelope) putTrailer(out);
+    return finish(out);
+  }
+
+  // The exit status when reading stopped for another reason than the end of the job, or -1.
+  int endOfInput(InputStream& input, Output& out, bool jobOpen) {
+    if (cancelled(config_) || input.error() == ECANCELED) {
+      if (jobOpen) putTrailer(out);  // leave the device outside any PJL job
+      out.flush();
+      streams_.standardError << "DEBUG: OVVezel4Filter: job cancelled, PJL job closed\n" << std::flush;
+      return 1;
+    }
+    if (out.error() != 0) return finish(out);
+    if (input.error() != 0) {
+      out.flush();
+      return fail(std::string{"ERROR: unable to read print file: "} + std::strerror(input.error()));
+    }
+    return -1;
+  }
+
+  int finish(Output& out) {
+    if (out.flush()) return 0;
+    return fail(std::string{"ERROR: unable to write print data: "} + std::strerror(out.error()));
+  }
+
+  FilterStreams streams_;
+  const FilterConfig& config_;
+};
+
+}  // namespace
+
+int runFilter(std::span<const std::string_view> arguments, const char* ppdPath, FilterStreams streams,
+              const FilterConfig& config) {
+  return Run{streams, config}(arguments, ppdPath);
+}
+
+}  // namespace vezel4::filter

@@ -1,0 +1,210 @@
+#include "filter/pjl.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
+
+#include <array>
+
+#include "codec/encoding.h"
+#include "codec/utf8.h"
+#include "text.h"
+
+#ifndef VEZEL4_PUBLIC_USER_PASSWORD
+#error "VEZEL4_PUBLIC_USER_PASSWORD must be defined by the build"
+#endif
+#ifndef VEZEL4_DRIVER_VERSION
+#error "VEZEL4_DRIVER_VERSION must be defined by the build"
+#endif
+
+namespace vezel4::filter {
+namespace {
+
+using codec::kMaxValueBytes;
+
+constexpr auto equalsNoCase = detail::equalsIgnoringCase;
+
+constexpr bool isControlOrQuote(unsigned char c) noexcept { return c < 0x20U || c == 0x7FU || c == '"'; }
+
+// The value as it may stand between the quotes of a PJL line.
+std::string quotable(std::string_view value) {
+  std::string safe;
+  safe.reserve(value.size());
+  for (const char c : value) {
+    if (!isControlOrQuote(static_cast<unsigned char>(c))) safe.push_back(c);
+  }
+  return safe;
+}
+
+// The text of a decoded nibble value, as far as its first NUL, at most 1023 bytes.
+std::string decodeText(std::string_view encoded) {
+  // Four bytes more than a value may hold, so the cut can see the character it falls in.
+  std::array<char, kMaxValueBytes + 1 + 4> bytes{};
+  const std::size_t n = codec::OVCStringDecode(encoded, bytes);
+  std::string_view text{bytes.data(), n};
+  text = text.substr(0, text.find('\0'));
+  return std::string{codec::truncateUtf8(text, kMaxValueBytes)};
+}
+
+std::string digitsOnly(std::string_view text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  }
+  return digits;
+}
+
+// The option normalised to NFC, or as it stands when that fails; empty when absent.
+std::string normalizedOrRaw(std::optional<std::string_view> value) {
+  if (!value) return {};
+  if (auto normalized = OVUTF8Normalize(value)) return std::move(*normalized);
+  return std::string{*value};
+}
+
+void putQuoted(Output& out, std::string_view prefix, std::string_view value) {
+  out.put(prefix);
+  out.put('"');
+  out.put(quotable(value));
+  out.put("\"\n");
+}
+
+void putLine(Output& out, std::string_view prefix, std::string_view value) {
+  out.put(prefix);
+  out.put(value);
+  out.put('\n');
+}
+
+// A password option: hex text, then nibble text, then the raw bytes by count.
+void putPassword(Output& out, std::string_view prefix, std::string_view encoded) {
+  std::array<char, kMaxValueBytes + 1> nibbles{};
+  std::array<char, kMaxValueBytes + 1> bytes{};
+  codec::OVCStringDecodeASCII(encoded, nibbles, encoded.size());
+  const std::size_t n = codec::OVCStringDecode(std::string_view{nibbles.data()}, bytes);
+  if (n > 0) OutputPassword(out, prefix, {bytes.data(), n});
+}
+
+void putHold(Output& out, std::string_view hold) { putLine(out, "@PJL SET HOLD = ", hold); }
+void putHoldType(Output& out, std::string_view type) { putLine(out, "@PJL SET HOLDTYPE = ", type); }
+
+void writeSecurePrint(const cupsapi::JobOptions& options, Output& out, bool advanced) {
+  const auto secureName = options.get(option::kSecureName);
+  if (!secureName) {
+    putHold(out, "OFF");
+    return;
+  }
+  putHold(out, "ON");
+  putHoldType(out, "PRIVATE");
+  putQuoted(out, "@PJL SET OVJOBID = ", decodeText(*secureName));
+  if (const auto key = options.get(option::kSecureKey); key && !advanced) {
+    putPassword(out, "@PJL SET HOLDKEY = ", *key);
+  }
+}
+
+void writeBoxStorage(const cupsapi::JobOptions& options, Output& out, bool andPrint) {
+  const auto boxNumber = options.get(option::kBoxNumber);
+  if (!boxNumber || boxNumber->starts_with('0')) {
+    putHold(out, "OFF");
+    return;
+  }
+  putLine(out, "@PJL SET BOXHOLD = ", andPrint ? "STOREANDPRINT" : "STORE");
+  putLine(out, "@PJL SET BOXNUM = ", digitsOnly(decodeText(*boxNumber)));
+  const auto fileName = options.get(option::kBoxFileName);
+  const std::string name =
+      fileName && !fileName->empty()
+          ? decodeText(*fileName)
+          : std::string{codec::truncateUtf8(normalizedOrRaw(options.get(option::kJobName)), kMaxValueBytes)};
+  putQuoted(out, "@PJL SET BOXFILENAME = ", name);
+}
+
+void writeOutputMode(const cupsapi::JobOptions& options, Output& out, bool advanced) {
+  const auto mode = options.get(option::kWaitMode);
+  if (!mode) return;
+  if (equalsNoCase(mode, "secure")) {
+    writeSecurePrint(options, out, advanced);
+  } else if (equalsNoCase(mode, "store")) {
+    writeBoxStorage(options, out, false);
+  } else if (equalsNoCase(mode, "storeprint")) {
+    writeBoxStorage(options, out, true);
+  } else if (equalsNoCase(mode, "wait")) {
+    putHold(out, "OVWAITSTORE");
+    putHoldType(out, "PUBLIC");
+  } else if (equalsNoCase(mode, "proofmode")) {
+    putHold(out, "OVPROOF");
+    putHoldType(out, "PUBLIC");
+  } else {
+    putHold(out, "OFF");
+  }
+}
+
+void writeAccountTrack(const cupsapi::JobOptions& options, Output& out, bool advanced) {
+  if (!equalsNoCase(options.get(option::kSectionManagement), "true")) return;
+  const auto sectionName = options.get(option::kSectionName);
+  putQuoted(out, "@PJL SET OVSECTIONNAME = ", sectionName ? decodeText(*sectionName) : std::string{});
+  if (const auto key = options.get(option::kSectionKey); key && !advanced) {
+    putPassword(out, "@PJL SET OVSECTIONKEY = ", *key);
+  }
+}
+
+void writeUserAuthentication(const cupsapi::JobOptions& options, Output& out, bool advanced,
+                             const HeaderSettings& settings) {
+  if (!equalsNoCase(options.get(option::kAuthentication), "true")) return;
+  const auto userName = options.get(option::kUserName);
+  if (equalsNoCase(options.get(option::kUserType), "private") && userName) {
+    putLine(out, "@PJL SET BOXHOLDTYPE = ", "PRIVATE");
+    putQuoted(out, "@PJL SET OVUSERNAME = ", decodeText(*userName));
+    if (const auto key = options.get(option::kUserKey); key && !advanced) {
+      putPassword(out, "@PJL SET OVUSERKEY = ", *key);
+    }
+    return;
+  }
+  putLine(out, "@PJL SET BOXHOLDTYPE = ", "PUBLIC");
+  putQuoted(out, "@PJL SET OVUSERNAME = ", "Public");
+  OutputPassword(out, "@PJL SET OVUSERKEY = ",
+                 {settings.publicUserPassword.data(), settings.publicUserPassword.size()});
+}
+
+}  // namespace
+
+HeaderSettings HeaderSettings::configured() {
+  return {VEZEL4_PUBLIC_USER_PASSWORD, VEZEL4_DRIVER_VERSION};
+}
+
+std::optional<std::string> OVUTF8Normalize(std::optional<std::string_view> text) {
+  if (!text || !codec::isValidUtf8(*text)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status) || nfc == nullptr) return std::nullopt;
+  const icu::UnicodeString source =
+      icu::UnicodeString::fromUTF8(icu::StringPiece{text->data(), static_cast<int32_t>(text->size())});
+  const icu::UnicodeString normalized = nfc->normalize(source, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string result;
+  normalized.toUTF8String(result);
+  return result;
+}
+
+bool IsSecurityAdvencedMode(const cupsapi::JobOptions& options) noexcept {
+  return equalsNoCase(options.get(option::kAdvancedSecurity), "true");
+}
+
+void OutputPassword(Output& out, std::string_view prefix, std::span<const char> data) noexcept {
+  out.put(prefix);
+  out.put('"');
+  out.putBytes(data);
+  out.put("\"\n");
+}
+
+void WritePJLHeader(const cupsapi::JobOptions& options, Output& out, const HeaderSettings& settings) {
+  putQuoted(out, "@PJL COMMENT ", "HEADER ORVANE T410 PS");
+  putQuoted(out, "@PJL COMMENT ", "Driver version : " + settings.driverVersion);
+  out.put("@PJL SET STRINGCODESET = UTF8\n");
+  putQuoted(out, "@PJL SET JOBNAME = ", normalizedOrRaw(options.get(option::kJobName)));
+  putQuoted(out, "@PJL SET USERNAME = ", normalizedOrRaw(options.get(option::kLoginName)));
+  out.put("@PJL SET OVCOE = 72\n");
+  const bool advanced = IsSecurityAdvencedMode(options);
+  writeOutputMode(options, out, advanced);
+  writeAccountTrack(options, out, advanced);
+  writeUserAuthentication(options, out, advanced, settings);
+}
+
+}  // namespace vezel4::filter

@@ -1,0 +1,215 @@
+#include "filter/filter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codec/encoding.h"
+
+namespace vezel4::filter {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kFixtures = VEZEL4_FILTER_FIXTURES;
+const std::string kPpd = kFixtures + "/minimal.ppd";
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Result run(std::vector<std::string> arguments, const std::string& input, const char* ppd = kPpd.c_str(),
+           const CancelFlag* cancel = nullptr) {
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  MemorySource source{input};
+  Result result;
+  StringSink sink{result.out};
+  std::ostringstream err;
+  FilterConfig config;
+  config.header = {"Tarvel", "3.4.0"};
+  config.cancel = cancel;
+  result.status = runFilter(views, ppd, {source, sink, err}, config);
+  result.err = err.str();
+  return result;
+}
+
+Result runJob(const std::string& options, const std::string& input) {
+  return run({"7", "ann", "title", "1", options}, input);
+}
+
+const std::string kEnvelope = "\x1B%-12345X@PJL JOB\n";
+const std::string kTrailer = "\x1B%-12345X@PJL EOJ\n\x1B%-12345X";
+const std::string kHeader =
+    "@PJL COMMENT \"HEADER ORVANE T410 PS\"\n@PJL COMMENT \"Driver version : 3.4.0\"\n"
+    "@PJL SET STRINGCODESET = UTF8\n@PJL SET JOBNAME = \"\"\n@PJL SET USERNAME = \"\"\n@PJL SET OVCOE = 72\n";
+const std::string kEnter = "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
+
+TEST(Filter, WrongArgumentCountIsAUsageError) {
+  for (const auto& arguments : {std::vector<std::string>{"1", "u", "t", "1"},
+                                std::vector<std::string>{"1", "u", "t", "1", "", "f", "extra"}}) {
+    const Result r = run(arguments, "%!PS\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ERROR: OVVezel4Filter job-id user title copies options [file]\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Filter, InputFileThatCannotBeOpened) {
+  const Result r = run({"1", "u", "t", "1", "", "/nonexistent/job.ps"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: unable to open print file.: No such file or directory\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Filter, InputFileThatCannotBeRead) {
+  const Result r = run({"1", "u", "t", "1", "", "/"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: unable to read print file: Is a directory\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Filter, PpdThatCannotBeOpenedStopsTheJob) {
+  Result r = run({"1", "u", "t", "1", ""}, "%!PS\n", "/nonexistent.ppd");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: ppeOpenFile(/nonexistent.ppd)\n");
+  EXPECT_EQ(r.out, "");
+  r = run({"1", "u", "t", "1", ""}, "%!PS\n", nullptr);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: ppeOpenFile(PPD not set)\n");
+}
+
+TEST(Filter, EmptyInputWritesNothing) {
+  const Result r = runJob("", "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "ERROR: Empty print file!\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Filter, WrapsPostScriptInTheEnvelope) {
+  const Result r = runJob("WaitMode=bogus", "%!PS\r\n(a) show\rshowpage\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, kEnvelope + kHeader + "@PJL SET HOLD = OFF\n" + kEnter + "%!PS\r\n(a) show\rshowpage\n" + kTrailer);
+}
+
+TEST(Filter, FirstLineIsWrittenAsRead) {
+  // Neither the end-of-file rule nor the border rewrite looks at the first line.
+  const Result r = runJob("com.apple.print.PrintSettings.PMBorder..b.=TRUE", "%%EOF\n\x04\0\n1 2 3 4 ESPrs\n"s);
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + "%%EOF\n\x04\0\n2.00 3.00 1.00 2.00 ESPrs\r\n"s + kTrailer);
+  const Result first = runJob("com.apple.print.PrintSettings.PMBorder..b.=true", "1 2 3 4 ESPrs\n");
+  EXPECT_EQ(first.out, kEnvelope + kHeader + kEnter + "1 2 3 4 ESPrs\n" + kTrailer);
+}
+
+TEST(Filter, DropsTheCtrlDAfterTheFinalEof) {
+  const Result r = runJob("", "%!PS\nshowpage\n%%EOF\n\x04");
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + "%!PS\nshowpage\n%%EOF\n" + kTrailer);
+}
+
+TEST(Filter, EnvelopeInputGetsTheHeaderBeforeTheLanguageSwitch) {
+  const std::string input =
+      "\x1B%-12345X@PJL\n@PJL JOB NAME = \"x\"\n@PJL JOB\n@PJL SET COPIES = 2\n"
+      "@PJL ENTER LANGUAGE = POSTSCRIPT\n%!PS\n%%EOF\n\x04\x1B%-12345X@PJL EOJ\n\x1B%-12345X";
+  const Result r = runJob("WaitMode=wait", input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kEnvelope + "@PJL JOB\n@PJL SET COPIES = 2\n" + kHeader +
+                       "@PJL SET HOLD = OVWAITSTORE\n@PJL SET HOLDTYPE = PUBLIC\n" + kEnter +
+                       "%!PS\n%%EOF\n\x04\x1B%-12345X@PJL EOJ\n\x1B%-12345X");
+}
+
+TEST(Filter, EnvelopeInputWithoutLanguageSwitchGetsNoHeader) {
+  const std::string input = "\x1B%-12345X@PJL COMMENT x\n@PJL JOB NAME\n@PJL INFO\n%%EOF\n\x04";
+  const Result r = runJob("WaitMode=secure", input);
+  EXPECT_EQ(r.status, 0);
+  // The whole input went through the envelope phase, so the copy loop's rules never applied.
+  EXPECT_EQ(r.out, kEnvelope + "@PJL INFO\n%%EOF\n\x04");
+}
+
+TEST(Filter, EnvelopeIsRecognisedByItsFirst13BytesOnly) {
+  Result r = runJob("", "\x1B%-12345X@PJL");
+  EXPECT_EQ(r.out, kEnvelope);
+  r = runJob("", "\x1B%-12345X@pjl\n");
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + "\x1B%-12345X@pjl\n" + kTrailer);
+}
+
+TEST(Filter, ReadsTheFileArgumentAsRawBytes) {
+  const std::string path = testing::TempDir() + "vezel4-raw.ps";
+  const std::string job = "%!PS\r\n\0\r\x1A\xFF\n"s;
+  std::ofstream{path, std::ios::binary} << job;
+  const Result r = run({"1", "u", "t", "1", "", path}, "ignored standard input\n");
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + job + kTrailer);
+  std::filesystem::remove(path);
+}
+
+TEST(Filter, WriteErrorsFailTheJob) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  FdSink closedPipe{fds[1]};
+  MemorySource source{"%!PS\nshowpage\n"};
+  std::ostringstream err;
+  const std::vector<std::string_view> arguments{"1", "u", "t", "1", ""};
+  EXPECT_EQ(runFilter(arguments, kPpd.c_str(), {source, closedPipe, err}), 1);
+  EXPECT_EQ(err.str(), "ERROR: unable to write print data: Broken pipe\n");
+  ::close(fds[1]);
+
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  FdSink fullDisk{full};
+  const std::string big(1 << 20, 'x');
+  MemorySource bigSource{big};
+  std::ostringstream fullErr;
+  EXPECT_EQ(runFilter(arguments, kPpd.c_str(), {bigSource, fullDisk, fullErr}), 1);
+  EXPECT_EQ(fullErr.str(), "ERROR: unable to write print data: No space left on device\n");
+  ::close(full);
+}
+
+TEST(Filter, CancelledJobIsClosed) {
+  CancelFlag cancel = 1;
+  const Result r = run({"1", "u", "t", "1", ""}, "%!PS\nshowpage\n", kPpd.c_str(), &cancel);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + "%!PS\n" + kTrailer);
+  EXPECT_EQ(r.err, "DEBUG: OVVezel4Filter: job cancelled, PJL job closed\n");
+}
+
+// Whole jobs whose expected output was checked by hand, byte by byte.
+std::string readFile(const std::string& path) {
+  std::ifstream in{path, std::ios::binary};
+  EXPECT_TRUE(in.good()) << path;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class Golden : public testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, JobMatchesItsGoldenFile) {
+  const std::string dir = kFixtures + "/golden/" + GetParam();
+  const std::string options = readFile(dir + ".options");
+  const Result r = run({"12", "ann", "title", "1", options.substr(0, options.find('\n')), dir + ".ps"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, readFile(dir + ".prn"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, Golden,
+                         testing::Values("secure-print", "box-nup-borders", "envelope-authentication"),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                           std::string name = param.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace vezel4::filter

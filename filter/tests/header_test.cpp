@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "codec/encoding.h"
+#include "filter/pjl.h"
+
+namespace vezel4::filter {
+namespace {
+
+using namespace std::string_literals;
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kJobName = "com.apple.print.JobInfo.PMJobName";
+const std::string kLogin = "local.orvane.printers.vezel4.loginName";
+const std::string kSecureName = "local.orvane.printers.vezel4.secureName";
+const std::string kSecureKey = "local.orvane.printers.vezel4.secureKey";
+const std::string kBoxNumber = "local.orvane.printers.vezel4.boxNumber";
+const std::string kBoxFileName = "local.orvane.printers.vezel4.boxFileName";
+const std::string kUserType = "local.orvane.printers.vezel4.userType";
+const std::string kUserName = "local.orvane.printers.vezel4.userName";
+const std::string kUserKey = "local.orvane.printers.vezel4.userKey";
+const std::string kSectionName = "local.orvane.printers.vezel4.sectionName";
+const std::string kSectionKey = "local.orvane.printers.vezel4.sectionKey";
+
+std::string nibbles(std::string_view text) { return codec::nibbleEncode(text); }
+// A password option as the panels store it: the bytes as nibble text, that as hex text.
+std::string password(std::string_view bytes) { return codec::hexEncode(codec::nibbleEncode(bytes)); }
+
+// 72 bytes in which every byte value that could break a PJL line occurs.
+const std::string kCipher = [] {
+  std::string bytes = "\"\r\n\0\x1B\x7F\xFF\x80"s;
+  for (int i = 0; bytes.size() < 72; ++i) bytes.push_back(static_cast<char>(i * 37 + 11));
+  return bytes;
+}();
+
+std::string header(const Options& pairs, const HeaderSettings& settings = {"Tarvel", "3.4.0"}) {
+  cupsapi::JobOptions options;
+  for (const auto& [key, value] : pairs) options.add(key.c_str(), value.c_str());
+  std::string bytes;
+  StringSink sink{bytes};
+  Output out{sink};
+  WritePJLHeader(options, out, settings);
+  EXPECT_TRUE(out.flush());
+  return bytes;
+}
+
+std::string commonLines(std::string_view jobName = "", std::string_view userName = "") {
+  return "@PJL COMMENT \"HEADER ORVANE T410 PS\"\n"
+         "@PJL COMMENT \"Driver version : 3.4.0\"\n"
+         "@PJL SET STRINGCODESET = UTF8\n"
+         "@PJL SET JOBNAME = \"" + std::string{jobName} + "\"\n"
+         "@PJL SET USERNAME = \"" + std::string{userName} + "\"\n"
+         "@PJL SET OVCOE = 72\n";
+}
+
+struct HeaderCase {
+  const char* name;
+  Options options;
+  std::string modeLines;        // what follows the OVCOE line
+  std::string jobNameLine = "";  // the JOBNAME value
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kHoldOff = "@PJL SET HOLD = OFF\n";
+const std::string kSecureHeld = "@PJL SET HOLD = ON\n@PJL SET HOLDTYPE = PRIVATE\n";
+const std::string kPublicUser =
+    "@PJL SET BOXHOLDTYPE = PUBLIC\n@PJL SET OVUSERNAME = \"Public\"\n@PJL SET OVUSERKEY = \"Tarvel\"\n";
+
+const HeaderCase kCases[] = {
+    {"NoWaitModeNoHoldLine", {}, ""},
+    {"OffIsHoldOff", {{"WaitMode", "off"}}, kHoldOff},
+    {"NoneIsHoldOff", {{"WaitMode", "none"}}, kHoldOff},
+    {"EmptyIsHoldOff", {{"WaitMode", ""}}, kHoldOff},
+    {"UnknownIsHoldOff", {{"WaitMode", "bogus"}}, kHoldOff},
+    {"SecureWithoutIdIsHoldOff", {{"WaitMode", "secure"}, {kSecureKey, password(kCipher)}}, kHoldOff},
+    {"SecureWithIdAndPassword",
+     {{"WaitMode", "secure"}, {kSecureName, nibbles("1234")}, {kSecureKey, password(kCipher)}},
+     kSecureHeld + "@PJL SET OVJOBID = \"1234\"\n@PJL SET HOLDKEY = \"" + kCipher + "\"\n"},
+    {"SecureInAnyCase", {{"WaitMode", "SeCuRe"}, {kSecureName, nibbles("7")}}, kSecureHeld + "@PJL SET OVJOBID = \"7\"\n"},
+    {"SecureAdvancedWritesNoHoldKey",
+     {{"WaitMode", "secure"}, {kSecureName, nibbles("1234")}, {kSecureKey, password(kCipher)}, {"OVAdvancedSecurity", "TRUE"}},
+     kSecureHeld + "@PJL SET OVJOBID = \"1234\"\n"},
+    {"SecureEmptyId", {{"WaitMode", "secure"}, {kSecureName, ""}}, kSecureHeld + "@PJL SET OVJOBID = \"\"\n"},
+    {"SecurePasswordOfNoBytesWritesNoLine",
+     {{"WaitMode", "secure"}, {kSecureName, nibbles("9")}, {kSecureKey, ""}},
+     kSecureHeld + "@PJL SET OVJOBID = \"9\"\n"},
+    {"SecurePasswordEndingEarlyAtDecodedNul",
+     {{"WaitMode", "secure"}, {kSecureName, nibbles("9")}, {kSecureKey, "3331" "00" "3332"}},
+     kSecureHeld + "@PJL SET OVJOBID = \"9\"\n@PJL SET HOLDKEY = \"1\"\n"},
+    {"DecodedNamesAreNotNormalised",
+     {{"WaitMode", "secure"}, {kSecureName, nibbles("e\xCC\x81")}},
+     kSecureHeld + "@PJL SET OVJOBID = \"e\xCC\x81\"\n"},
+    {"StoreWithNumberAndName",
+     {{"WaitMode", "store"}, {kBoxNumber, nibbles("12")}, {kBoxFileName, nibbles("Report")}},
+     "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 12\n@PJL SET BOXFILENAME = \"Report\"\n"},
+    {"StorePrintInUpperCase",
+     {{"WaitMode", "STOREPRINT"}, {kBoxNumber, nibbles("3")}, {kBoxFileName, nibbles("a")}},
+     "@PJL SET BOXHOLD = STOREANDPRINT\n@PJL SET BOXNUM = 3\n@PJL SET BOXFILENAME = \"a\"\n"},
+    {"StoreWithoutNumberIsHoldOff", {{"WaitMode", "store"}, {kBoxFileName, nibbles("a")}}, kHoldOff},
+    {"StoreWithEncodedTextStartingWith0IsHoldOff", {{"WaitMode", "store"}, {kBoxNumber, "0132"}}, kHoldOff},
+    {"StoreWithEmptyNumber",
+     {{"WaitMode", "store"}, {kBoxNumber, ""}, {kBoxFileName, nibbles("a")}},
+     "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = \n@PJL SET BOXFILENAME = \"a\"\n"},
+    {"EmptyBoxFileNameIsTheNfcJobName",
+     {{"WaitMode", "store"}, {kBoxNumber, nibbles("5")}, {kBoxFileName, ""}, {kJobName, "Cafe\xCC\x81"}},
+     "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 5\n@PJL SET BOXFILENAME = \"Caf\xC3\xA9\"\n", "Caf\xC3\xA9"},
+    {"AbsentBoxFileNameIsTheJobNameToo",
+     {{"WaitMode", "store"}, {kBoxNumber, nibbles("5")}, {kJobName, "Doc"}},
+     "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 5\n@PJL SET BOXFILENAME = \"Doc\"\n", "Doc"},
+    {"EmptyBoxFileNameWithoutJobName",
+     {{"WaitMode", "store"}, {kBoxNumber, nibbles("5")}, {kBoxFileName, ""}},
+     "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 5\n@PJL SET BOXFILENAME = \"\"\n"},
+    {"WaitMode", {{"WaitMode", "Wait"}}, "@PJL SET HOLD = OVWAITSTORE\n@PJL SET HOLDTYPE = PUBLIC\n"},
+    {"ProofMode", {{"WaitMode", "proofmode"}}, "@PJL SET HOLD = OVPROOF\n@PJL SET HOLDTYPE = PUBLIC\n"},
+    {"SectionWithoutName", {{"OVSectionManagement", "True"}}, "@PJL SET OVSECTIONNAME = \"\"\n"},
+    {"SectionOff", {{"OVSectionManagement", "false"}, {kSectionName, nibbles("Sales")}}, ""},
+    {"SectionWithNameAndPassword",
+     {{"OVSectionManagement", "true"}, {kSectionName, nibbles("Sales")}, {kSectionKey, password("pw")}},
+     "@PJL SET OVSECTIONNAME = \"Sales\"\n@PJL SET OVSECTIONKEY = \"pw\"\n"},
+    {"SectionAdvancedWritesNoPassword",
+     {{"OVSectionManagement", "true"}, {kSectionName, nibbles("S")}, {kSectionKey, password("pw")}, {"OVAdvancedSecurity", "true"}},
+     "@PJL SET OVSECTIONNAME = \"S\"\n"},
+    {"AuthenticationPublic", {{"OVAuthentication", "TRUE"}}, kPublicUser},
+    {"AuthenticationPrivateWithoutNameIsPublic", {{"OVAuthentication", "true"}, {kUserType, "private"}}, kPublicUser},
+    {"AuthenticationPrivate",
+     {{"OVAuthentication", "true"}, {kUserType, "Private"}, {kUserName, nibbles("ann")}, {kUserKey, password("k\"y")}},
+     "@PJL SET BOXHOLDTYPE = PRIVATE\n@PJL SET OVUSERNAME = \"ann\"\n@PJL SET OVUSERKEY = \"k\"y\"\n"},
+    {"AuthenticationPublicKeepsItsPasswordInAdvancedMode",
+     {{"OVAuthentication", "true"}, {kUserType, "public"}, {kUserName, nibbles("ann")}, {"OVAdvancedSecurity", "true"}},
+     kPublicUser},
+    {"AuthenticationPrivateAdvancedWritesNoPassword",
+     {{"OVAuthentication", "true"}, {kUserType, "private"}, {kUserName, nibbles("ann")}, {kUserKey, password("k")}, {"OVAdvancedSecurity", "true"}},
+     "@PJL SET BOXHOLDTYPE = PRIVATE\n@PJL SET OVUSERNAME = \"ann\"\n"},
+    {"AuthenticationOff", {{"OVAuthentication", "false"}, {kUserType, "private"}, {kUserName, nibbles("a")}}, ""},
+    {"EveryGroupInOrder",
+     {{"OVAuthentication", "true"}, {"OVSectionManagement", "true"}, {"WaitMode", "wait"}},
+     "@PJL SET HOLD = OVWAITSTORE\n@PJL SET HOLDTYPE = PUBLIC\n@PJL SET OVSECTIONNAME = \"\"\n" + kPublicUser},
+    // Values from job options cannot end their quotes or their line.
+    {"DecodedValuesLoseQuotesAndControlBytes",
+     {{"WaitMode", "secure"}, {kSecureName, nibbles("1\"\r\n@PJL SET X\x1B\x7F\t2")}},
+     kSecureHeld + "@PJL SET OVJOBID = \"1@PJL SET X2\"\n"},
+    {"BoxNumberIsDigitsOnly",
+     {{"WaitMode", "store"}, {kBoxNumber, nibbles("1\n@PJL 2 \"3")}, {kBoxFileName, nibbles("f\"\n")}},
+     "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 123\n@PJL SET BOXFILENAME = \"f\"\n"},
+    {"OverlongDecodedValueIsCutAtACharacter",
+     {{"WaitMode", "secure"}, {kSecureName, nibbles(std::string(1022, 'a') + "\xC3\xA9")}},
+     kSecureHeld + "@PJL SET OVJOBID = \"" + std::string(1022, 'a') + "\"\n"},
+    {"DecodedValueOf1023BytesIsWhole",
+     {{"WaitMode", "secure"}, {kSecureName, nibbles(std::string(1021, 'a') + "\xC3\xA9\xC3\xA9")}},
+     kSecureHeld + "@PJL SET OVJOBID = \"" + std::string(1021, 'a') + "\xC3\xA9\"\n"},
+    {"OverlongJobNameAsBoxFileNameIsCut",
+     {{"WaitMode", "store"}, {kBoxNumber, nibbles("1")}, {kBoxFileName, ""}, {kJobName, std::string(3000, 'j')}},
+     "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 1\n@PJL SET BOXFILENAME = \"" + std::string(1023, 'j') + "\"\n",
+     std::string(3000, 'j')},
+};
+
+class Header : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(Header, WritesTheLinesOfItsOptions) {
+  const auto& c = GetParam();
+  EXPECT_EQ(header(c.options), commonLines(c.jobNameLine) + c.modeLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Header, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<HeaderCase>& param) { return param.param.name; });
+
+TEST(Header, JobAndUserNamesAreNormalisedAndMadeSafe) {
+  const std::string bytes = header({{kJobName, "A\"b\r\nc\x1B" "e\xCC\x81"}, {kLogin, "Jose\xCC\x81 \"Q\""}});
+  EXPECT_EQ(bytes, commonLines("Abc\xC3\xA9", "Jos\xC3\xA9 Q"));
+}
+
+TEST(Header, NamesThatAreNotUtf8AreWrittenRaw) {
+  EXPECT_EQ(header({{kJobName, "caf\xE9\n"}, {kLogin, "\xFF\xFE"}}), commonLines("caf\xE9", "\xFF\xFE"));
+}
+
+TEST(Header, PublicUserPasswordIsASetting) {
+  const std::string bytes = header({{"OVAuthentication", "true"}}, {"s3cret", "9.9.9"});
+  EXPECT_NE(bytes.find("@PJL COMMENT \"Driver version : 9.9.9\"\n"), std::string::npos);
+  EXPECT_NE(bytes.find("@PJL SET OVUSERKEY = \"s3cret\"\n"), std::string::npos);
+  EXPECT_EQ(bytes.find("Tarvel"), std::string::npos);
+}
+
+TEST(Header, ConfiguredSettingsAreTheBuiltInDefaults) {
+  const HeaderSettings settings = HeaderSettings::configured();
+  EXPECT_EQ(settings.publicUserPassword, "Tarvel");
+  EXPECT_EQ(settings.driverVersion, "3.4.0");
+}
+
+struct NormalizeCase {
+  std::optional<std::string_view> text;
+  std::optional<std::string> nfc;
+};
+
+class Normalize : public testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(Normalize, GivesFormCOrNothing) { EXPECT_EQ(OVUTF8Normalize(GetParam().text), GetParam().nfc); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Normalize,
+                         testing::Values(NormalizeCase{std::nullopt, std::nullopt}, NormalizeCase{"", ""},
+                                         NormalizeCase{"plain", "plain"},
+                                         NormalizeCase{"e\xCC\x81", "\xC3\xA9"},                      // e + acute
+                                         NormalizeCase{"\xE3\x81\x8B\xE3\x82\x99", "\xE3\x81\x8C"},  // か + dakuten
+                                         NormalizeCase{"\xEF\xAC\x81", "\xEF\xAC\x81"},              // ligature kept
+                                         NormalizeCase{"\xC3", std::nullopt}, NormalizeCase{"\xED\xA0\x80", std::nullopt}));
+
+TEST(OutputPassword, WritesExactlyTheGivenBytes) {
+  std::string bytes;
+  StringSink sink{bytes};
+  Output out{sink};
+  const std::string data = "\0\"\n"s;
+  OutputPassword(out, "@PJL SET HOLDKEY = ", {data.data(), data.size()});
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(bytes, "@PJL SET HOLDKEY = \"\0\"\n\"\n"s);
+}
+
+}  // namespace
+}  // namespace vezel4::filter
