@@ -34,4 +34,8 @@ bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexce
   return ppdMarkOption(&ppd, keyword, choice) != 0;
 }
 
+ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept {
+  return ppdFindAttr(&ppd, name, spec);
+}
+
 }  // namespace vezel4::cupsapi

@@ -38,4 +38,8 @@ bool markOptions(ppd_file_t& ppd, const JobOptions& options) noexcept;
 // Marks choice `choice` of option `keyword` (ppdMarkOption); true when a conflict results.
 bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexcept;
 
+// The first attribute `name` of the PPD (ppdFindAttr), restricted to the specifier `spec` unless
+// that is null; null when there is none. Borrowed from `ppd`.
+[[nodiscard]] ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept;
+
 }  // namespace vezel4::cupsapi

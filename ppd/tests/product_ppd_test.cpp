@@ -1,0 +1,228 @@
+// The product PPD as libcups reads it: the facts that the four panels, the filter and the
+// spooler rely on. cupstestppd checks conformance; this checks our own promises.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "cupsapi/ppd.h"
+
+namespace vezel4::ppd {
+namespace {
+
+// Opens the product PPD once; every test stops at once when it cannot be read.
+class ProductPpd : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(file(), nullptr) << "cannot open " << VEZEL4_PRODUCT_PPD; }
+  static ppd_file_t& ppd() { return *file(); }
+
+ private:
+  static ppd_file_t* file() {
+    static const cupsapi::PpdFile ppd = cupsapi::openPpd(VEZEL4_PRODUCT_PPD);
+    return ppd.get();
+  }
+};
+
+template <typename Param>
+class ProductPpdWith : public ProductPpd, public testing::WithParamInterface<Param> {};
+
+std::span<const ppd_choice_t> choicesOf(const ppd_option_t& option) {
+  return {option.choices, static_cast<std::size_t>(option.num_choices)};
+}
+
+std::vector<std::string> choiceKeywords(ppd_file_t& ppd, const char* keyword) {
+  std::vector<std::string> keywords;
+  if (const ppd_option_t* option = cupsapi::findOption(ppd, keyword)) {
+    for (const ppd_choice_t& choice : choicesOf(*option)) keywords.emplace_back(choice.choice);
+  }
+  return keywords;
+}
+
+TEST_F(ProductPpd, NamesTheModelAndRunsTheFilter) {
+  EXPECT_STREQ(ppd().manufacturer, "Orvane");
+  EXPECT_STREQ(ppd().modelname, "Orvane Vezel4 T410 PS");
+  const ppd_attr_t* filter = cupsapi::findAttribute(ppd(), "cupsFilter2", nullptr);
+  ASSERT_NE(filter, nullptr);
+  EXPECT_STREQ(filter->value,
+               "application/vnd.cups-postscript application/vnd.cups-raw 100 OVVezel4Filter");
+}
+
+// Every option a panel shows, with its kind: the panels hide a pop-up whose option is missing,
+// and disable one that has a single choice.
+using PanelOption = ProductPpdWith<const char*>;
+
+TEST_P(PanelOption, ExistsWithRealChoicesTextsAndADefaultAmongThem) {
+  const ppd_option_t* option = cupsapi::findOption(ppd(), GetParam());
+  ASSERT_NE(option, nullptr);
+  EXPECT_GE(option->num_choices, 2);
+  EXPECT_STRNE(option->text, "");
+  const auto choices = choicesOf(*option);
+  for (const ppd_choice_t& choice : choices) EXPECT_STRNE(choice.text, "") << choice.choice;
+  EXPECT_TRUE(std::any_of(choices.begin(), choices.end(), [&](const ppd_choice_t& choice) {
+    return std::string_view{choice.choice} == option->defchoice;
+  })) << "default " << option->defchoice << " is no choice";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Security, PanelOption, testing::Values("WaitMode", "OVAuthentication", "OVSectionManagement"));
+INSTANTIATE_TEST_SUITE_P(
+    ImageQuality, PanelOption,
+    testing::Values("Resolution", "SelectColor", "OriginalImageType", "TextColorMatching",
+                    "TextPureBlack", "TextScreen", "PhotoColorMatching", "PhotoPureBlack",
+                    "PhotoScreen", "PhotoSmoothing", "GraphicColorSetting", "GraphicSmoothing"));
+INSTANTIATE_TEST_SUITE_P(
+    Finishing, PanelOption,
+    testing::Values("OVCollate", "Offset", "OVDuplex", "OutputBin", "Binding", "Combination",
+                    "Staple", "Punch", "Fold", "CenterErase"));
+INSTANTIATE_TEST_SUITE_P(
+    PaperSetup, PanelOption,
+    testing::Values("MediaType", "FrontCoverPage", "FrontCoverTray", "BackCoverPage",
+                    "BackCoverTray", "TransparencyInterleave", "OHPOpTray"));
+INSTANTIATE_TEST_SUITE_P(Paper, PanelOption, testing::Values("PageSize", "PageRegion", "InputSlot"));
+
+TEST_F(ProductPpd, WaitModeChoicesSitWhereTheSecurityPageLooksForThem) {
+  const std::vector<std::string> modes = choiceKeywords(ppd(), "WaitMode");
+  ASSERT_EQ(modes.size(), 6u);
+  // Position 1 enables the secure-print fields, positions 2 and 3 the document-box fields.
+  EXPECT_EQ(modes[1], "secure");
+  EXPECT_EQ((std::set<std::string>{modes[2], modes[3]}), (std::set<std::string>{"store", "storeprint"}));
+  // Normal printing, wait and proof mode need neither group of fields.
+  EXPECT_EQ((std::set<std::string>{modes[0], modes[4], modes[5]}),
+            (std::set<std::string>{"normal", "wait", "proofmode"}));
+  EXPECT_STREQ(cupsapi::findOption(ppd(), "WaitMode")->defchoice, "normal");
+}
+
+// A check box stores its option's first choice when off and the second when on, and shows a
+// stored "True" as on.
+using CheckBoxOption = ProductPpdWith<const char*>;
+
+TEST_P(CheckBoxOption, IsBooleanWithFalseFirst) {
+  const ppd_option_t* option = cupsapi::findOption(ppd(), GetParam());
+  ASSERT_NE(option, nullptr);
+  EXPECT_EQ(option->ui, PPD_UI_BOOLEAN);
+  EXPECT_EQ(choiceKeywords(ppd(), GetParam()), (std::vector<std::string>{"False", "True"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProductPpd, CheckBoxOption,
+                         testing::Values("OVAuthentication", "OVSectionManagement", "OVCollate",
+                                         "Offset", "OVDuplex", "CenterErase"));
+
+TEST_F(ProductPpd, PageSizesPairWithPageSizeChoicesByPosition) {
+  const std::vector<std::string> choices = choiceKeywords(ppd(), "PageSize");
+  // The panels pair page size i with PageSize choice i, and drop every paper when the counts
+  // differ.
+  ASSERT_EQ(static_cast<std::size_t>(ppd().num_sizes), choices.size());
+  const std::span<const ppd_size_t> sizes{ppd().sizes, choices.size()};
+  for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(choices[i], sizes[i].name) << i;
+  EXPECT_EQ(choiceKeywords(ppd(), "PageRegion"), choices);
+  for (const char* wanted : {"A3", "A4", "A5", "B4", "B5", "Letter", "Legal", "Tabloid"}) {
+    EXPECT_NE(std::find(choices.begin(), choices.end(), wanted), choices.end()) << wanted;
+  }
+  for (const ppd_size_t& size : sizes) {
+    if (std::string_view{size.name} == "Custom") continue;
+    SCOPED_TRACE(size.name);
+    EXPECT_GT(size.width, 0.0f);
+    EXPECT_GE(size.length, size.width) << "sizes are given portrait";
+    EXPECT_TRUE(0.0f < size.left && size.left < size.right && size.right < size.width);
+    EXPECT_TRUE(0.0f < size.bottom && size.bottom < size.top && size.top < size.length);
+  }
+}
+
+TEST_F(ProductPpd, OffersACustomSizeRangeAroundTheFixedSizes) {
+  ASSERT_TRUE(ppd().variable_sizes);
+  EXPECT_FLOAT_EQ(ppd().custom_min[0], 283.0f);
+  EXPECT_FLOAT_EQ(ppd().custom_min[1], 420.0f);
+  EXPECT_FLOAT_EQ(ppd().custom_max[0], 864.0f);
+  EXPECT_FLOAT_EQ(ppd().custom_max[1], 1296.0f);
+  for (const float margin : ppd().custom_margins) EXPECT_FLOAT_EQ(margin, 12.0f);
+  for (const ppd_size_t& size : std::span<const ppd_size_t>{ppd().sizes, static_cast<std::size_t>(ppd().num_sizes)}) {
+    if (std::string_view{size.name} == "Custom") continue;
+    EXPECT_TRUE(size.width >= ppd().custom_min[0] && size.width <= ppd().custom_max[0]) << size.name;
+    EXPECT_TRUE(size.length >= ppd().custom_min[1] && size.length <= ppd().custom_max[1]) << size.name;
+  }
+}
+
+TEST_F(ProductPpd, TranslationsAreReadInTheDeclaredEncoding) {
+  // The file is ISO Latin 1; libcups hands the texts on as UTF-8, so "²" must arrive as C2 B2.
+  const ppd_choice_t* thick = nullptr;
+  for (const ppd_choice_t& choice : choicesOf(*cupsapi::findOption(ppd(), "MediaType"))) {
+    if (std::string_view{choice.choice} == "Thick1") thick = &choice;
+  }
+  ASSERT_NE(thick, nullptr);
+  EXPECT_STREQ(thick->text, "Thick Paper 1 (106-163 g/m\xC2\xB2)");
+}
+
+using Constraint = std::tuple<std::string, std::string, std::string, std::string>;
+
+std::vector<Constraint> constraints(ppd_file_t& ppd) {
+  std::vector<Constraint> all;
+  for (const ppd_const_t& c : std::span<const ppd_const_t>{ppd.consts, static_cast<std::size_t>(ppd.num_consts)}) {
+    all.emplace_back(c.option1, c.choice1, c.option2, c.choice2);
+  }
+  return all;
+}
+
+using PromisedConstraint = ProductPpdWith<Constraint>;
+
+TEST_P(PromisedConstraint, IsListed) {
+  const std::vector<Constraint> all = constraints(ppd());
+  EXPECT_NE(std::find(all.begin(), all.end(), GetParam()), all.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProductPpd, PromisedConstraint,
+    testing::Values(
+        // An empty second choice forbids the whole option.
+        Constraint{"MediaType", "Transparency", "Staple", ""},
+        Constraint{"MediaType", "Transparency", "FrontCoverPage", ""},
+        // From the paper size to the finisher; the Finishing and Paper setup pages evaluate
+        // PageSize against the document's paper.
+        Constraint{"PageSize", "A5", "Staple", ""},
+        Constraint{"PageSize", "A4", "Fold", "ZFold"},
+        Constraint{"Fold", "ZFold", "PageSize", "A4"},
+        // From the media type to finishing, and to a check box, in both directions.
+        Constraint{"MediaType", "Labels", "Punch", ""},
+        Constraint{"MediaType", "Transparency", "OVDuplex", "True"},
+        Constraint{"OVDuplex", "True", "MediaType", "Transparency"},
+        // Check-box targets whose forbidden choice is the off state or the on state.
+        Constraint{"Combination", "Booklet", "OVDuplex", "False"},
+        Constraint{"OutputBin", "InnerTray", "Offset", "True"},
+        // Across pages: the Security page's output mode and the Finishing page's collate box.
+        Constraint{"WaitMode", "proofmode", "OVCollate", "False"},
+        Constraint{"OVCollate", "False", "WaitMode", "proofmode"}));
+
+TEST_F(ProductPpd, EveryConstraintNamesRealOptionsAndChoicesInTheirExactCase) {
+  // libcups finds options whatever their case, the panels compare keywords and choices exactly.
+  const auto known = [&](const std::string& keyword, const std::string& choice) {
+    const ppd_option_t* option = cupsapi::findOption(ppd(), keyword.c_str());
+    const std::vector<std::string> choices = choiceKeywords(ppd(), keyword.c_str());
+    return option != nullptr && keyword == option->keyword &&
+           (choice.empty() || std::find(choices.begin(), choices.end(), choice) != choices.end());
+  };
+  const std::vector<Constraint> all = constraints(ppd());
+  ASSERT_FALSE(all.empty());
+  for (const auto& [option1, choice1, option2, choice2] : all) {
+    EXPECT_TRUE(known(option1, choice1)) << option1 << " " << choice1;
+    EXPECT_TRUE(known(option2, choice2)) << option2 << " " << choice2;
+  }
+}
+
+TEST_F(ProductPpd, EveryConstraintIsListedInBothDirections) {
+  // A panel applies only the records whose second option it shows, so a pair must be listed
+  // both ways for each of the two pages to disable its side of the conflict.
+  const std::vector<Constraint> all = constraints(ppd());
+  for (const auto& [option1, choice1, option2, choice2] : all) {
+    EXPECT_NE(std::find(all.begin(), all.end(), Constraint{option2, choice2, option1, choice1}), all.end())
+        << "*UIConstraints: *" << option2 << " " << choice2 << " *" << option1 << " " << choice1
+        << " is missing";
+  }
+}
+
+}  // namespace
+}  // namespace vezel4::ppd

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Stages `cmake --install` under DESTDIR and checks what CUPS will find there.
+
+CUPS runs a filter only when the program is root-owned, not writable by group or others, and
+sits in a folder with the same properties (otherwise the job fails with a misleading "No such
+file or directory"). lpadmin -m names models relative to the model folder.
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+
+def staged(root: Path, absolute: str) -> Path:
+    return root / absolute.lstrip("/")
+
+
+def check_cups_program(path: Path, problems: list[str]) -> None:
+    for item in (path, path.parent):
+        info = item.lstat()
+        if stat.S_ISLNK(info.st_mode):
+            problems.append(f"{item} is a symbolic link")
+        if info.st_mode & (stat.S_IWGRP | stat.S_IWOTH):
+            problems.append(f"{item} is writable by group or others ({stat.filemode(info.st_mode)})")
+        if os.geteuid() == 0 and info.st_uid != 0:
+            problems.append(f"{item} is owned by uid {info.st_uid}, not root")
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--filter-dir", required=True, help="VEZEL4_CUPS_FILTER_DIR")
+    parser.add_argument("--model-dir", required=True, help="VEZEL4_CUPS_MODEL_DIR")
+    parser.add_argument("--ppd", required=True, type=Path, help="the product PPD in the sources")
+    args = parser.parse_args()
+
+    root = Path(tempfile.mkdtemp(prefix="vezel4-install."))
+    problems: list[str] = []
+    try:
+        env = dict(os.environ, DESTDIR=str(root))
+        done = subprocess.run([args.cmake, "--install", args.build_dir], env=env,
+                              capture_output=True, text=True)
+        print(done.stdout, end="")
+        if done.returncode != 0:
+            print(done.stderr, end="")
+            return 1
+
+        program = staged(root, args.filter_dir) / "OVVezel4Filter"
+        if not program.is_file():
+            problems.append(f"no filter at {program}")
+        else:
+            if stat.S_IMODE(program.stat().st_mode) != 0o755:
+                problems.append(f"{program} has mode {stat.filemode(program.stat().st_mode)}, not 0755")
+            check_cups_program(program, problems)
+            # The installed program (its run path rewritten by the install) still starts: with
+            # too few arguments it answers with its usage line and status 1.
+            usage = subprocess.run([str(program)], capture_output=True, text=True)
+            if usage.returncode != 1 or "ERROR: OVVezel4Filter job-id user title copies options [file]" \
+                    not in usage.stderr:
+                problems.append(f"installed filter answered {usage.returncode}: {usage.stderr!r}")
+
+        model = staged(root, args.model_dir) / "orvane" / "orvane-vezel4.ppd"
+        if not model.is_file():
+            problems.append(f"no PPD at {model} (lpadmin -m orvane/orvane-vezel4.ppd)")
+        else:
+            if stat.S_IMODE(model.stat().st_mode) != 0o644:
+                problems.append(f"{model} has mode {stat.filemode(model.stat().st_mode)}, not 0644")
+            if model.read_bytes() != args.ppd.read_bytes():
+                problems.append(f"{model} differs from {args.ppd}")
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+    for problem in problems:
+        print("FAIL:", problem)
+    if not problems:
+        print("install layout: filter and PPD where CUPS looks for them")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
