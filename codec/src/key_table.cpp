@@ -80,7 +80,12 @@ std::vector<std::string_view> splitFields(std::string_view line) {
   return fields;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.append(1, '\'').append(text).append(1, '\'');
+  return out;
+}
 
 std::string hex32(std::uint32_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
