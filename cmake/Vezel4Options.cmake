@@ -9,6 +9,8 @@ option(VEZEL4_BUILD_FUZZERS "Build the libFuzzer targets (needs clang)" OFF)
 # built into the code; the defaults are the product's built-in values.
 set(VEZEL4_PUBLIC_USER_PASSWORD "Tarvel" CACHE STRING
   "Password the filter sends for the public user of user authentication")
+set(VEZEL4_KEY_TABLE_FILE "" CACHE FILEPATH
+  "Provisioning file with the password cipher's key table and nibble order, read at run time (empty: the built-in table; the environment variable VEZEL4_KEY_TABLE overrides it)")
 
 # The project's own warnings, applied per target with vezel4_warnings(<target>).
 add_library(vezel4_warnings INTERFACE)
