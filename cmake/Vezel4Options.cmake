@@ -28,6 +28,11 @@ if(VEZEL4_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VEZEL4_BUILD_FUZZERS)
+  # Coverage for every library the fuzz targets drive; the targets add -fsanitize=fuzzer.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(vezel4_warnings target)
   target_link_libraries(${target} PRIVATE vezel4_warnings)
 endfunction()
