@@ -78,9 +78,11 @@ void copyJob(InputStream& input, Output& out, CopyState& state, const CancelFlag
   std::array<char, kLineBufferSize> line{};
   std::size_t scanned = 0;  // bytes at the start of input.available() known to hold no candidate
   for (;;) {
-    if (out.error() != 0 || (cancel != nullptr && *cancel != 0)) return;
+    if (out.error() != 0) return;
     const std::span<const char> bytes = input.available();
-    const bool last = input.ended();
+    // A cancelled job ends where its input has come to: what was read is still written, by the
+    // same rules, before the caller closes the PJL job.
+    const bool last = input.ended() || (cancel != nullptr && *cancel != 0);
     const std::size_t limit = last ? bytes.size() : (bytes.size() > kPatternTail ? bytes.size() - kPatternTail : 0);
     if (scanned >= limit) {
       if (last) {
