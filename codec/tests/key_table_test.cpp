@@ -1,4 +1,5 @@
 #include "codec/key_table.h"
+#include "support/key_table_files.h"
 
 #include <gtest/gtest.h>
 #include <nettle/des.h>
@@ -221,39 +222,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Choosing the installed table -------------------------------------------------------------------
 
-class KeyTableChoice : public testing::Test {
+class KeyTableChoice : public testing_support::KeyTableFiles {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vezel4-key-table-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    KeyTableFiles::SetUp();
     good = write("good", "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\n" + kOrder);
     other = write("other", "key 4 0 1111111111111111\nfallback 2222222222222222\n" + kOrder);
     bad = write("bad", "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\norder 1 2 3\n");
-    if (const char* value = std::getenv("VEZEL4_KEY_TABLE")) savedEnvironment = value;
-  }
-
-  void TearDown() override {
-    if (savedEnvironment) {
-      setenv("VEZEL4_KEY_TABLE", savedEnvironment->c_str(), 1);
-    } else {
-      unsetenv("VEZEL4_KEY_TABLE");
-    }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-
-  std::string write(const std::string& name, std::string_view text) const {
-    const fs::path path = dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
   }
 
   static DesKey fallbackOf(const KeyTableResult& result) { return result.table->DesKeyTb().back().key; }
 
-  fs::path dir;
   std::string good, other, bad;
-  std::optional<std::string> savedEnvironment;
 };
 
 TEST_F(KeyTableChoice, TheEnvironmentWinsThenTheBuildSettingThenTheBuiltInTable) {
@@ -286,7 +266,7 @@ TEST_F(KeyTableChoice, ABadFileIsAnErrorAndNeverReplacedByAnotherTable) {
   EXPECT_FALSE(chosen.table);
   EXPECT_EQ(chosen.error, bad + ":3: expected 16 slot numbers after 'order', got 3");
 
-  const std::string missing = (dir / "missing").string();
+  const std::string missing = (dir() / "missing").string();
   chosen = chooseKeyTable(missing, "");
   EXPECT_FALSE(chosen.table);
   EXPECT_EQ(chosen.error, missing + ": cannot open: No such file or directory");
@@ -305,9 +285,9 @@ TEST_F(KeyTableChoice, InstalledTableFollowsTheEnvironmentVariable) {
 }
 
 TEST_F(KeyTableChoice, RefusesWhatIsNotAReadableSmallFile) {
-  auto loaded = loadKeyTable(dir.string());
+  auto loaded = loadKeyTable(dir().string());
   EXPECT_FALSE(loaded.table);
-  EXPECT_EQ(loaded.error.rfind(dir.string() + ": ", 0), 0U) << loaded.error;
+  EXPECT_EQ(loaded.error.rfind(dir().string() + ": ", 0), 0U) << loaded.error;
 
   const std::string huge = write("huge", std::string(1024 * 1024 + 1, '#'));
   loaded = loadKeyTable(huge);

@@ -1,4 +1,5 @@
 #include "codec_tool.h"
+#include "support/key_table_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>  // mkdtemp, setenv, unsetenv
@@ -191,37 +192,15 @@ TEST(ToolPasswordInput, DropsTheCarriageReturnOfACrLfLineAndReadsOnlyTheFirstLin
 
 // ---- Key tables ------------------------------------------------------------------------------------
 
-class ToolKeyTable : public testing::Test {
+class ToolKeyTable : public codec::testing_support::KeyTableFiles {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vezel4-codec-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    KeyTableFiles::SetUp();
     good = write("good", "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\norder 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n");
     bad = write("bad", "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\norder 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 14\n");
-    if (const char* value = std::getenv("VEZEL4_KEY_TABLE")) savedEnvironment = value;
-    unsetenv("VEZEL4_KEY_TABLE");
   }
 
-  void TearDown() override {
-    if (savedEnvironment) {
-      setenv("VEZEL4_KEY_TABLE", savedEnvironment->c_str(), 1);
-    } else {
-      unsetenv("VEZEL4_KEY_TABLE");
-    }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-
-  std::string write(const std::string& name, std::string_view text) const {
-    const fs::path path = dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
-
-  fs::path dir;
   std::string good, bad;
-  std::optional<std::string> savedEnvironment;
 };
 
 TEST_F(ToolKeyTable, KeyTableOptionSelectsTheProvisioningFile) {
@@ -255,7 +234,7 @@ TEST_F(ToolKeyTable, AnUnusableTableStopsThePasswordCommandsOnly) {
   EXPECT_EQ(fromEnvironment.status, 1);
   EXPECT_EQ(fromEnvironment.out, "") << "never encrypted with the built-in table instead";
 
-  const ToolRun missing = run({"--key-table", (dir / "none").string(), "encode-password"}, "1234\n");
+  const ToolRun missing = run({"--key-table", (dir() / "none").string(), "encode-password"}, "1234\n");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
 
