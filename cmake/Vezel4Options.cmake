@@ -9,6 +9,8 @@ option(VEZEL4_BUILD_FUZZERS "Build the libFuzzer targets (needs clang)" OFF)
 # built into the code; the defaults are the product's built-in values.
 set(VEZEL4_PUBLIC_USER_PASSWORD "Tarvel" CACHE STRING
   "Password the filter sends for the public user of user authentication")
+set(VEZEL4_KEY_TABLE_FILE "" CACHE FILEPATH
+  "Provisioning file with the password cipher's key table and nibble order, read at run time (empty: the built-in table; the environment variable VEZEL4_KEY_TABLE overrides it)")
 
 # The project's own warnings, applied per target with vezel4_warnings(<target>).
 add_library(vezel4_warnings INTERFACE)
@@ -24,6 +26,11 @@ if(VEZEL4_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(VEZEL4_BUILD_FUZZERS)
+  # Coverage for every library the fuzz targets drive; the targets add -fsanitize=fuzzer.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 function(vezel4_warnings target)

@@ -10,13 +10,6 @@ namespace {
 constexpr char kNibbleBase = 0x30;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool isAscii(std::string_view text) noexcept {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) > 0x7FU) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string nibbleEncode(std::string_view bytes) {

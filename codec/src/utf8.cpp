@@ -7,6 +7,13 @@ constexpr bool isContinuation(unsigned char byte) noexcept { return (byte & 0xC0
 
 }  // namespace
 
+bool isAscii(std::string_view text) noexcept {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > 0x7FU) return false;
+  }
+  return true;
+}
+
 bool isValidUtf8(std::string_view text) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();

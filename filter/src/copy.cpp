@@ -1,9 +1,9 @@
 #include "filter/copy.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 
+#include "numbers.h"
 #include "scan.h"
 
 namespace vezel4::filter {
@@ -36,26 +36,20 @@ std::size_t pieceStart(std::span<const char> bytes, std::size_t at) noexcept {
 
 void adjustBorder(CopyState& state, std::span<char> line, std::size_t& length) noexcept {
   const char* const text = line.data();
-  float x = 0;
-  float y = 0;
-  float w = 0;
-  float h = 0;
   if (contains(text, "translate") && contains(text, "scale")) {
-    const int read = std::sscanf(text, "%f %f translate %f %f scale", &x, &y, &w, &h);
     // A line that only looks like a transformation (a procedure definition, say) must not leave
     // a scale the stroke adjustment cannot divide by.
-    if (read >= 3 && w != 0.0F) state.scale = w;
+    if (const auto scale = detail::readTransformScale(text); scale && *scale != 0.0F) state.scale = *scale;
   }
   if (contains(text, "ESPrs\n") || contains(text, "ESPrs\r")) {
-    if (std::sscanf(text, "%f %f %f %f ESPrs", &x, &y, &w, &h) == 4 && w != 0.0F && h != 0.0F) {
+    auto stroke = detail::readStroke(text);
+    if (stroke && stroke->w != 0.0F && stroke->h != 0.0F) {
       const float d = 1.0F / state.scale;
-      x = x + d;
-      y = y + d;
-      w = w - 2 * d;
-      h = h - 2 * d;
-      const int n = std::snprintf(line.data(), line.size(), "%.2f %.2f %.2f %.2f ESPrs\r\n", static_cast<double>(x),
-                                  static_cast<double>(y), static_cast<double>(w), static_cast<double>(h));
-      if (n > 0) length = std::min(static_cast<std::size_t>(n), line.size() - 1);
+      stroke->x = stroke->x + d;
+      stroke->y = stroke->y + d;
+      stroke->w = stroke->w - 2 * d;
+      stroke->h = stroke->h - 2 * d;
+      length = detail::writeStroke(line, *stroke);
     }
   }
 }
@@ -84,9 +78,11 @@ void copyJob(InputStream& input, Output& out, CopyState& state, const CancelFlag
   std::array<char, kLineBufferSize> line{};
   std::size_t scanned = 0;  // bytes at the start of input.available() known to hold no candidate
   for (;;) {
-    if (out.error() != 0 || (cancel != nullptr && *cancel != 0)) return;
+    if (out.error() != 0) return;
     const std::span<const char> bytes = input.available();
-    const bool last = input.ended();
+    // A cancelled job ends where its input has come to: what was read is still written, by the
+    // same rules, before the caller closes the PJL job.
+    const bool last = input.ended() || (cancel != nullptr && *cancel != 0);
     const std::size_t limit = last ? bytes.size() : (bytes.size() > kPatternTail ? bytes.size() - kPatternTail : 0);
     if (scanned >= limit) {
       if (last) {

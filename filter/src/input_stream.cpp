@@ -5,19 +5,31 @@
 
 namespace vezel4::filter {
 
+namespace {
+constexpr std::align_val_t kPage{4096};
+}
+
+void InputStream::AlignedDelete::operator()(char* p) const noexcept { ::operator delete[](p, kPage); }
+
 InputStream::InputStream(ByteSource& source, std::size_t blockSize)
     : source_(source),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
-      capacity_(blockSize_ + kCarry + kSlack),
-      buffer_(new char[capacity_]()) {}
+      capacity_(kCarry + blockSize_ + kSlack),
+      buffer_(static_cast<char*>(::operator new[](capacity_, kPage))),
+      begin_(kCarry),
+      end_(kCarry) {
+  std::memset(buffer_.get(), 0, capacity_);
+}
 
 bool InputStream::readOnce() noexcept {
   if (ended_) return false;
-  if (begin_ > 0) {  // keep the unconsumed bytes, at the start of the buffer
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-  }
+  // Keep the unconsumed bytes right before the read position, so that every read fills a
+  // page-aligned block (the kernel copies those fastest).
+  const std::size_t kept = end_ - begin_;
+  const std::size_t at = kept <= kCarry ? kCarry : 0;
+  std::memmove(buffer_.get() + at - std::min(kept, at), buffer_.get() + begin_, kept);
+  begin_ = at - std::min(kept, at);
+  end_ = begin_ + kept;
   const std::size_t room = std::min(blockSize_, capacity_ - kSlack - end_);
   if (room == 0) return false;  // the caller holds a full buffer unconsumed
   const ReadResult r = source_.read({buffer_.get() + end_, room});

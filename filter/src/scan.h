@@ -13,7 +13,7 @@ struct ScanPatterns {
 };
 
 // Bytes past `n` that scanCandidates may read.
-inline constexpr std::size_t kScanLookAhead = 48;
+inline constexpr std::size_t kScanLookAhead = 128;
 
 // Offset of the first i in [0, n) where one of the chosen patterns starts at data[i], or n.
 // data[0 .. n + kScanLookAhead) must be readable.

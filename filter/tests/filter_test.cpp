@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,8 +181,70 @@ TEST(Filter, CancelledJobIsClosed) {
   CancelFlag cancel = 1;
   const Result r = run({"1", "u", "t", "1", ""}, "%!PS\nshowpage\n", kPpd.c_str(), &cancel);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + "%!PS\n" + kTrailer);
+  // What had been read when the cancel came is written, then the PJL job is closed.
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + "%!PS\nshowpage\n" + kTrailer);
   EXPECT_EQ(r.err, "DEBUG: OVVezel4Filter: job cancelled, PJL job closed\n");
+}
+
+// The line pieces of a job, one byte at a time: an independent model of the filter's reader.
+std::vector<std::string> modelPieces(std::string_view job) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (std::size_t i = 0; i < job.size(); ++i) {
+    piece.push_back(job[i]);
+    const bool full = piece.size() == 1023;
+    if (job[i] == '\r' && i + 1 < job.size() && job[i + 1] == '\n' && !full) {
+      piece.push_back(job[++i]);
+    }
+    if (full || job[i] == '\n' || job[i] == '\r') pieces.push_back(std::exchange(piece, {}));
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+// The job as the device must receive it when borders are off: the first line as read, then every
+// piece except the Ctrl-D pieces that follow a "%%EOF" LF piece.
+std::string modelBody(std::string_view job) {
+  std::string body;
+  bool eofSeen = false;
+  bool first = true;
+  for (const std::string& piece : modelPieces(job)) {
+    const std::string text = piece.substr(0, piece.find('\0'));
+    if (!first && text == "%%EOF\n") eofSeen = true;
+    if (!first && eofSeen && text == "\x04") continue;
+    body += piece;
+    first = false;
+  }
+  return body;
+}
+
+TEST(Filter, OutputIsEnvelopeHeaderJobAndTrailer) {
+  std::mt19937 rng{41};
+  const std::vector<std::string> fragments = {"%!PS\n", "%%EOF\n", "%%EOF", "\x04", "\0"s,  "\r",  "\n",
+                                              "\r\n",  "show\n", "ESPrs\n", "(x) ", "%",  "\x1B"};
+  std::uniform_int_distribution<std::size_t> pick(0, fragments.size());
+  std::uniform_int_distribution<int> count(1, 80);
+  std::uniform_int_distribution<std::size_t> run(1, 1500);
+  std::uniform_int_distribution<std::size_t> block(1, 5000);
+  for (int i = 0; i < 400; ++i) {
+    std::string job = "%!PS-Adobe-3.0\n";
+    for (int n = count(rng); n > 0; --n) {
+      const std::size_t f = pick(rng);
+      job += f < fragments.size() ? fragments[f] : std::string(run(rng), 'p');
+    }
+    const std::vector<std::string_view> arguments{"1", "u", "t", "1", "WaitMode=wait"};
+    MemorySource source{job, std::uniform_int_distribution<std::size_t>(0, 300)(rng)};
+    std::string out;
+    StringSink sink{out};
+    std::ostringstream err;
+    FilterConfig config;
+    config.header = {"Tarvel", "3.4.0"};
+    config.readBlockSize = block(rng);
+    ASSERT_EQ(runFilter(arguments, kPpd.c_str(), {source, sink, err}, config), 0);
+    const std::string expected = kEnvelope + kHeader + "@PJL SET HOLD = OVWAITSTORE\n@PJL SET HOLDTYPE = PUBLIC\n" +
+                                 kEnter + modelBody(job) + kTrailer;
+    ASSERT_EQ(out, expected) << "job " << i << ": " << testing::PrintToString(job.substr(0, 200));
+  }
 }
 
 // Whole jobs whose expected output was checked by hand, byte by byte.

@@ -170,6 +170,11 @@ std::vector<Constraint> constraints(ppd_file_t& ppd) {
 
 using PromisedConstraint = ProductPpdWith<Constraint>;
 
+std::string constraintName(const testing::TestParamInfo<Constraint>& info) {
+  const auto& [option1, choice1, option2, choice2] = info.param;
+  return option1 + "_" + choice1 + "_" + option2 + "_" + (choice2.empty() ? "any" : choice2);
+}
+
 TEST_P(PromisedConstraint, IsListed) {
   const std::vector<Constraint> all = constraints(ppd());
   EXPECT_NE(std::find(all.begin(), all.end(), GetParam()), all.end());
@@ -195,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         Constraint{"OutputBin", "InnerTray", "Offset", "True"},
         // Across pages: the Security page's output mode and the Finishing page's collate box.
         Constraint{"WaitMode", "proofmode", "OVCollate", "False"},
-        Constraint{"OVCollate", "False", "WaitMode", "proofmode"}));
+        Constraint{"OVCollate", "False", "WaitMode", "proofmode"}),
+    constraintName);
 
 TEST_F(ProductPpd, EveryConstraintNamesRealOptionsAndChoicesInTheirExactCase) {
   // libcups finds options whatever their case, the panels compare keywords and choices exactly.

@@ -5,7 +5,8 @@ Each case gets its own file: queue, so that every job's output can be compared b
 with what the device must receive. The expected bytes are built here from the header and
 envelope rules, never by running the filter.
 
-Usage: cups_e2e.py --filter PATH --ppd PATH [--public-password TEXT] [--keep] [--case NAME ...]
+Usage: cups_e2e.py --filter PATH --ppd PATH [--public-password TEXT] [--codec PATH] [--keep]
+                   [--case NAME ...]
 Exit status: 0 every case passed, 1 a case failed, 77 skipped (not root: cupsd's filter checks
 need a root-owned filter and a spooler that can switch to the "lp" user).
 """
@@ -59,6 +60,13 @@ def password_text(cipher: bytes) -> str:
     text = "".join(f"{ord(c):02x}" for c in nibble(cipher))
     assert len(text) == 288
     return text
+
+
+def password_bytes(text: str) -> bytes:
+    """The cipher bytes of a password text: hex text to nibble text to bytes."""
+    nibbles = bytes.fromhex(text).decode("ascii")
+    return bytes(((ord(h) - 0x30) * 16 + (ord(l) - 0x30)) % 256
+                 for h, l in zip(nibbles[0::2], nibbles[1::2]))
 
 
 def quoted_safe(value: bytes) -> bytes:
@@ -252,7 +260,7 @@ def simple_case(name: str, job_name: str, mode_lines: list[bytes], **options: st
                           without_final_ctrl_d(plain_job())))
 
 
-def cases(public_password: bytes) -> list[Case]:
+def cases(public_password: bytes, encoded_password: str | None) -> list[Case]:
     hold_off = [b"@PJL SET HOLD = OFF\n"]
     secure_lines = [
         b"@PJL SET HOLD = ON\n",
@@ -333,6 +341,16 @@ def cases(public_password: bytes) -> list[Case]:
         Case("job without any of the driver's options", {},
              enveloped(header(b"", b"", []), without_final_ctrl_d(plain_job()))),
     ]
+
+    if encoded_password is not None:
+        # The road of a panel's job: the password text as the encoder makes it.
+        cipher = password_bytes(encoded_password)
+        assert len(encoded_password) == 288 and len(cipher) == 72
+        result.append(simple_case(
+            "secure print with a password text from the encoder", "Quarterly report",
+            secure_lines + [b'@PJL SET HOLDKEY = "' + cipher + b'"\n'],
+            WaitMode="secure", OVSectionManagement="False",
+            **{KEY + "secureName": nibble_text("1234"), KEY + "secureKey": encoded_password}))
 
     # Values from any IPP client: nothing in them may end a quoted value or a PJL line. CUPS
     # hands a job name's CR and LF on to the filter as spaces (measured with CUPS 2.4), so only
@@ -632,6 +650,8 @@ def main() -> int:
     parser.add_argument("--ppd", required=True, type=Path, help="the product PPD")
     parser.add_argument("--public-password", default="Tarvel",
                         help="the filter's configured public-user password")
+    parser.add_argument("--codec", type=Path,
+                        help="vezel4-codec, to make a password text as the panels do")
     parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
     parser.add_argument("--case", action="append", help="run only the cases with these names")
     args = parser.parse_args()
@@ -645,7 +665,12 @@ def main() -> int:
             print(f"FAIL: {tool} is missing (scripts/deps installs it)")
             return 1
 
-    selected = [c for c in cases(args.public_password.encode())
+    encoded_password = None
+    if args.codec:
+        # The password goes in on standard input, never on a command line.
+        encoded_password = run(str(args.codec), "encode-password", input="Tarvel-2026\n",
+                               text=True).stdout.strip()
+    selected = [c for c in cases(args.public_password.encode(), encoded_password)
                 if not args.case or c.name in args.case]
     started = time.monotonic()
     cups = PrivateCups(args.filter.resolve(), args.keep)

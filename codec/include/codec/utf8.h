@@ -11,6 +11,9 @@ namespace vezel4::codec {
 // valid character.
 [[nodiscard]] bool isValidUtf8(std::string_view text) noexcept;
 
+// True when every byte of `text` is below 0x80.
+[[nodiscard]] bool isAscii(std::string_view text) noexcept;
+
 // The longest prefix of `text` that is at most `maxBytes` long and does not end inside a UTF-8
 // character: when the cut would fall on a continuation byte, it moves back to the start of that
 // character. Bytes that are not UTF-8 are treated as one-byte characters, so the result is never

@@ -39,7 +39,7 @@ void copyLines(InputStream& input, Output& out, CopyState& state);
 // change the state ("%%EOF" LF, Ctrl-D, "ESPrs", "translate"), passes everything else on in
 // large blocks, and runs only the pieces that hold such a pattern through processLine.
 // The input's current position must be the start of a line piece. Stops early when the output
-// fails or `cancel` is set.
+// fails; once `cancel` is set, the bytes already read are the end of the input.
 void copyJob(InputStream& input, Output& out, CopyState& state, const CancelFlag* cancel = nullptr);
 
 }  // namespace vezel4::filter

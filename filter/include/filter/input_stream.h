@@ -17,10 +17,10 @@ namespace vezel4::filter {
 class InputStream {
  public:
   static constexpr std::size_t kBlockSize = 128 * 1024;
-  static constexpr std::size_t kSlack = 64;
-  // Bytes a caller may keep unconsumed across fill() on top of a block (one line piece and a
-  // scanner's look-ahead).
-  static constexpr std::size_t kCarry = 2048;
+  static constexpr std::size_t kSlack = 128;
+  // Bytes a caller may keep unconsumed across fill() (one line piece and a scanner's look-ahead).
+  // They move to just before the block that the next read fills, which stays page-aligned.
+  static constexpr std::size_t kCarry = 4096;
 
   // `blockSize` is what one fill() asks the source for at most (tests use small blocks).
   explicit InputStream(ByteSource& source, std::size_t blockSize = kBlockSize);
@@ -56,10 +56,14 @@ class InputStream {
  private:
   bool readOnce() noexcept;
 
+  struct AlignedDelete {
+    void operator()(char* p) const noexcept;
+  };
+
   ByteSource& source_;
   std::size_t blockSize_;
   std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[], AlignedDelete> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t consumed_ = 0;

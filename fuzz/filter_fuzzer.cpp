@@ -1,0 +1,52 @@
+// The whole filter core on any input bytes with any job options: it must not crash, must end
+// with a valid status, and must write the same bytes however the input arrives.
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "filter/filter.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace vezel4::filter;
+
+struct Run {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Run run(const std::string& options, std::string_view job, std::size_t chunk, std::size_t block) {
+  const std::vector<std::string_view> arguments{"1", "fuzz", "title", "1", options};
+  MemorySource source{job, chunk};
+  Run r{};
+  StringSink sink{r.out};
+  std::ostringstream err;
+  FilterConfig config;
+  config.header = {"Tarvel", "3.4.0"};
+  config.readBlockSize = block;
+  config.writeBlockSize = 512;
+  r.status = runFilter(arguments, VEZEL4_FUZZ_PPD, {source, sink, err}, config);
+  r.err = err.str();
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vezel4::fuzz::Bytes in{data, size};
+  const std::size_t chunk = in.byte();
+  const std::size_t block = 1 + in.byte() * 31U;
+  std::string options{in.until('\n')};
+  options = options.substr(0, options.find('\0'));
+  const std::string_view job = in.rest();
+
+  const Run a = run(options, job, 0, InputStream::kBlockSize);
+  const Run b = run(options, job, chunk, block);
+  if (a.status != 0 || b.status != 0 || a.out != b.out || a.err != b.err) std::abort();
+  if (job.empty() != a.out.empty()) std::abort();
+  if (!job.empty() && !a.out.starts_with("\x1B%-12345X@PJL JOB\n")) std::abort();
+  return 0;
+}

@@ -1,0 +1,322 @@
+#include "codec_tool.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "codec/cipher.h"
+#include "codec/encoding.h"
+#include "codec/key_table.h"
+#include "codec/utf8.h"
+
+namespace vezel4::codectool {
+namespace {
+
+using codec::kMaxValueBytes;
+
+constexpr std::string_view kProgram = "vezel4-codec";
+
+// The panel stores every password under this key.
+constexpr std::uint32_t kPanelKeyId = 4;
+constexpr std::uint32_t kPanelKeySubId = 0;
+
+// Longest line read from the input; anything longer is refused without being kept.
+constexpr std::size_t kMaxInputLine = codec::kMaxPasswordTextLength;
+
+// A refusal: the exit status and the message for the user.
+struct Refusal {
+  int status;
+  std::string message;
+};
+
+Refusal badInput(std::string message) { return {kExitBadInput, std::move(message)}; }
+
+// The result of one command: the text to print, or why there is none.
+struct Outcome {
+  std::optional<std::string> text;
+  Refusal refusal{kExitSuccess, {}};
+};
+
+Outcome refused(Refusal refusal) { return {std::nullopt, std::move(refusal)}; }
+Outcome printed(std::string text) { return {std::move(text), {}}; }
+
+bool isNibbleCharacter(char c) noexcept { return c >= 0x30 && c <= 0x3F; }
+bool isHexDigit(char c) noexcept {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Position of the first byte that `accepted` refuses, or npos.
+template <typename Predicate>
+std::size_t firstRefused(std::string_view text, Predicate accepted) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!accepted(text[i])) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string byteName(char c) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  const auto b = static_cast<unsigned char>(c);
+  return std::string("0x") + kDigits[b >> 4U] + kDigits[b & 0x0FU];
+}
+
+// ---- Commands -----------------------------------------------------------------------------------
+
+Outcome encode(std::string_view text) {
+  if (!codec::isValidUtf8(text)) return refused(badInput("TEXT is not valid UTF-8"));
+  if (text.size() > kMaxValueBytes) {
+    return refused(badInput("TEXT is " + std::to_string(text.size()) + " bytes long, the limit is 1023"));
+  }
+  return printed(*codec::OVCFStringEncode(text));
+}
+
+Outcome decode(std::string_view encoded) {
+  if (!codec::isAscii(encoded)) return refused(badInput("ENCODED is not ASCII"));
+  if (encoded.size() > kMaxValueBytes) {
+    return refused(badInput("ENCODED is " + std::to_string(encoded.size()) + " characters long, the limit is 1023"));
+  }
+  if (encoded.size() % 2 != 0) return refused(badInput("ENCODED is not nibble text: its length is odd"));
+  if (const auto at = firstRefused(encoded, isNibbleCharacter); at != std::string_view::npos) {
+    return refused(badInput("ENCODED is not nibble text: character " + std::to_string(at + 1) +
+                            " is not one of 0-9 : ; < = > ?"));
+  }
+  auto text = codec::OVCFStringDecode(encoded);
+  if (!text) return refused(badInput("ENCODED does not decode to valid UTF-8"));
+  return printed(std::move(*text));
+}
+
+Outcome hexEncode(std::string_view text) {
+  if (!codec::isAscii(text)) return refused(badInput("TEXT is not ASCII"));
+  if (text.size() > kMaxValueBytes) {
+    return refused(badInput("TEXT is " + std::to_string(text.size()) + " characters long, the limit is 1023"));
+  }
+  // Every character must give two digits, or the hex text could not be read back.
+  if (const auto at = firstRefused(text, [](char c) { return c >= 0x10; }); at != std::string_view::npos) {
+    return refused(badInput("TEXT character " + std::to_string(at + 1) + " (" + byteName(text[at]) +
+                            ") is a control character below 0x10, which hex text cannot carry"));
+  }
+  return printed(codec::hexEncode(text));
+}
+
+Outcome hexDecode(std::string_view hex) {
+  if (!codec::isAscii(hex)) return refused(badInput("HEX is not ASCII"));
+  if (hex.size() > 2 * kMaxValueBytes) {
+    return refused(badInput("HEX is " + std::to_string(hex.size()) + " characters long, the limit is 2046"));
+  }
+  if (hex.size() % 2 != 0) return refused(badInput("HEX is not hex text: its length is odd"));
+  if (const auto at = firstRefused(hex, isHexDigit); at != std::string_view::npos) {
+    return refused(badInput("HEX is not hex text: character " + std::to_string(at + 1) + " is not a hex digit"));
+  }
+  std::string text = codec::hexDecode(hex);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<unsigned char>(text[i]);
+    if (code < 0x10 || code > 0x7F) {
+      return refused(badInput("HEX is not hex text: pair " + std::to_string(i + 1) + " (" +
+                              std::string(hex.substr(2 * i, 2)) + ") is not a character code from 10 to 7f"));
+    }
+  }
+  return printed(std::move(text));
+}
+
+Outcome encodePassword(std::string_view password, const codec::KeyTable& table) {
+  // As the print dialog does, an empty password is stored as the empty text.
+  if (password.empty()) return printed({});
+  if (!codec::isValidUtf8(password)) return refused(badInput("the password is not valid UTF-8"));
+  if (password.size() > codec::kMaxPasswordBytes) {
+    return refused(badInput("the password is " + std::to_string(password.size()) +
+                            " bytes long, the limit is 64 (longer ones do not decrypt to themselves)"));
+  }
+  // Decryption ends the text at the first "+" or NUL, so a password holding one would not come back.
+  if (password.find_first_of(std::string_view("+\0", 2)) != std::string_view::npos) {
+    return refused(badInput("the password contains '+' or a NUL byte, which its password text cannot carry"));
+  }
+  return printed(*codec::OVCFStringEncodeWithEncrypt(password, kPanelKeyId, kPanelKeySubId, table));
+}
+
+Outcome decodePassword(std::string_view text, const codec::KeyTable& table) {
+  if (text.empty()) return printed({});
+  if (!codec::isAscii(text)) return refused(badInput("the password text is not ASCII"));
+  if (text.size() != codec::kPasswordTextLength) {
+    return refused(badInput("a password text has 288 characters, this one has " + std::to_string(text.size())));
+  }
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    if (text[i] != '3' || !isHexDigit(text[i + 1])) {
+      return refused(badInput("not a password text: characters " + std::to_string(i + 1) + " and " +
+                              std::to_string(i + 2) + " are not '3' and a hex digit"));
+    }
+  }
+  auto password = codec::OVCFStringDecodeWithDecrypt(text, kPanelKeyId, kPanelKeySubId, table);
+  if (!password) {
+    return refused(badInput("the password text does not decrypt to UTF-8 text (was it made with another key table?)"));
+  }
+  return printed(std::move(*password));
+}
+
+// ---- Input --------------------------------------------------------------------------------------
+
+// Switches the terminal's echo off while it lives.
+class EchoOff {
+ public:
+  EchoOff() {
+    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+  ~EchoOff() {
+    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+  }
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+// One line of the input without its LF (and a CR before it). Refuses an input that has no line at
+// all or a line longer than kMaxInputLine.
+std::optional<Refusal> readLine(std::istream& in, std::string& line) {
+  line.clear();
+  bool any = false;
+  char c = 0;
+  while (in.get(c)) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() == kMaxInputLine) {
+      line.clear();
+      return badInput("the input line is longer than " + std::to_string(kMaxInputLine) + " bytes");
+    }
+    line.push_back(c);
+  }
+  if (in.bad()) return Refusal{kExitFailure, "cannot read the standard input"};
+  if (!any) return badInput("nothing on the standard input");
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return std::nullopt;
+}
+
+std::optional<Refusal> readSecretLine(const ToolStreams& io, std::string_view prompt, bool hideEcho,
+                                      std::string& line) {
+  if (!io.inputIsTerminal) return readLine(io.in, line);
+  io.err << prompt << std::flush;
+  std::optional<EchoOff> echoOff;
+  if (hideEcho) echoOff.emplace();
+  auto refusal = readLine(io.in, line);
+  if (hideEcho) io.err << '\n';
+  return refusal;
+}
+
+// ---- Command line -------------------------------------------------------------------------------
+
+struct Choices {
+  std::string keyTableFile;
+  std::string text;
+};
+
+void describe(CLI::App& app, Choices& choices) {
+  app.description(
+      "Encodes and decodes the values that Vezel4 secure print, document box, user authentication and "
+      "account track jobs carry as job options: nibble text for names and numbers, password text for "
+      "passwords.");
+  app.set_version_flag("--version", std::string(VEZEL4_VERSION));
+  app.require_subcommand(1);
+  app.fallthrough();
+  // Unexpected arguments are refused below: a password given by mistake on the command line must
+  // not be repeated in the message.
+  app.allow_extras();
+  app.add_option("--key-table", choices.keyTableFile,
+                 "Provisioning file with the key table to encrypt and decrypt passwords with (default: "
+                 "$VEZEL4_KEY_TABLE, else the installation's table)")
+      ->type_name("FILE");
+  app.footer(
+      "Passwords are read from standard input, one line, never from the command line.\n"
+      "Exit status: 0 success, 1 the key table cannot be used or the output cannot be written, 2 bad "
+      "input or usage.");
+
+  const auto textCommand = [&](const char* name, const char* what, const char* argument, const char* help) {
+    CLI::App* command = app.add_subcommand(name, what);
+    command->add_option(argument, choices.text, help)->required();
+  };
+  textCommand("encode", "Print the nibble text of TEXT (UTF-8, at most 1023 bytes)", "TEXT", "Text to encode");
+  textCommand("decode", "Print the text whose nibble text is ENCODED", "ENCODED", "Nibble text to decode");
+  textCommand("hex-encode", "Print the hex text of TEXT (ASCII, at most 1023 characters)", "TEXT",
+              "Text to encode");
+  textCommand("hex-decode", "Print the text whose hex text is HEX", "HEX", "Hex text to decode");
+  for (const char* name : {"encode-password", "decode-password"}) {
+    app.add_subcommand(
+        name, std::string_view(name) == "encode-password"
+                  ? "Read a password (one line, at most 64 bytes) from standard input and print its "
+                    "password text"
+                  : "Read a password text (one line) from standard input and print its password");
+  }
+}
+
+Outcome runPasswordCommand(std::string_view name, const Choices& choices, const ToolStreams& io) {
+  const codec::KeyTableResult table =
+      choices.keyTableFile.empty() ? codec::installedKeyTable() : codec::loadKeyTable(choices.keyTableFile);
+  if (!table.table) return refused({kExitFailure, table.error});
+
+  const bool encoding = name == "encode-password";
+  std::string line;
+  if (auto refusal = readSecretLine(io, encoding ? "Password: " : "Password text: ", encoding, line)) {
+    return refused(std::move(*refusal));
+  }
+  return encoding ? encodePassword(line, *table.table) : decodePassword(line, *table.table);
+}
+
+}  // namespace
+
+int runCodecTool(std::span<const std::string> args, const ToolStreams& io) {
+  CLI::App app;
+  app.name(std::string(kProgram));
+  Choices choices;
+  describe(app, choices);
+
+  std::vector<const char*> argv;
+  for (const auto& arg : args) argv.push_back(arg.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error, io.out, io.err);
+    return status == static_cast<int>(CLI::ExitCodes::Success) ? kExitSuccess : kExitBadInput;
+  }
+
+  const CLI::App* const command = app.get_subcommands().front();
+  const std::string name = command->get_name();
+  Outcome outcome;
+  const bool passwordCommand = name == "encode-password" || name == "decode-password";
+  if (const auto extras = app.remaining(true); !extras.empty()) {
+    outcome = refused(badInput(passwordCommand ? "takes no arguments; it reads standard input"
+                                               : "unexpected argument '" + extras.front() + "'"));
+  } else if (name == "encode") {
+    outcome = encode(choices.text);
+  } else if (name == "decode") {
+    outcome = decode(choices.text);
+  } else if (name == "hex-encode") {
+    outcome = hexEncode(choices.text);
+  } else if (name == "hex-decode") {
+    outcome = hexDecode(choices.text);
+  } else {
+    outcome = runPasswordCommand(name, choices, io);
+  }
+
+  if (!outcome.text) {
+    io.err << kProgram << ": " << (outcome.refusal.status == kExitBadInput ? name + ": " : std::string())
+           << outcome.refusal.message << '\n';
+    return outcome.refusal.status;
+  }
+  io.out << *outcome.text << '\n';
+  if (!io.out.flush()) {
+    io.err << kProgram << ": cannot write the result\n";
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace vezel4::codectool

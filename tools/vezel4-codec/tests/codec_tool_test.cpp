@@ -1,0 +1,245 @@
+#include "codec_tool.h"
+#include "support/key_table_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>  // mkdtemp, setenv, unsetenv
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codec/cipher.h"
+#include "codec/encoding.h"
+
+namespace vezel4::codectool {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun run(std::vector<std::string> args, const std::string& input = {}) {
+  args.insert(args.begin(), "vezel4-codec");
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = runCodecTool(args, {in, out, err, false});
+  return {status, out.str(), err.str()};
+}
+
+// ---- Exit status and output of each command -------------------------------------------------------
+
+struct ToolCase {
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string out;  // exact standard output
+  std::string err;  // must appear in standard error (empty: standard error stays empty)
+};
+
+void PrintTo(const ToolCase& c, std::ostream* os) {
+  for (const auto& arg : c.args) *os << arg << ' ';
+}
+
+class ToolCommands : public testing::TestWithParam<ToolCase> {};
+
+TEST_P(ToolCommands, ExitWithTheirStatusAndOutput) {
+  const auto& c = GetParam();
+  const ToolRun result = run(c.args, c.input);
+  EXPECT_EQ(result.status, c.status) << result.err;
+  EXPECT_EQ(result.out, c.out);
+  if (c.err.empty()) {
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, ToolCommands,
+    testing::Values(
+        ToolCase{{"encode", "1234"}, "", 0, "31323334\n", ""},
+        ToolCase{{"encode", "\xC3\xA9"}, "", 0, "<3:9\n", ""},
+        ToolCase{{"encode", ""}, "", 0, "\n", ""},
+        ToolCase{{"encode", std::string(1023, 'a')}, "", 0, codec::nibbleEncode(std::string(1023, 'a')) + "\n", ""},
+        ToolCase{{"encode", "ab\xC3"}, "", 2, "", "vezel4-codec: encode: TEXT is not valid UTF-8"},
+        ToolCase{{"encode", std::string(1024, 'a')}, "", 2, "", "TEXT is 1024 bytes long, the limit is 1023"},
+        ToolCase{{"decode", "31323334"}, "", 0, "1234\n", ""},
+        ToolCase{{"decode", "<3:9"}, "", 0, "\xC3\xA9\n", ""},
+        ToolCase{{"decode", ""}, "", 0, "\n", ""},
+        ToolCase{{"decode", "3132333"}, "", 2, "", "decode: ENCODED is not nibble text: its length is odd"},
+        ToolCase{{"decode", "31A2"}, "", 2, "", "ENCODED is not nibble text: character 3 is not one of"},
+        ToolCase{{"decode", "31\xC3\xA9"}, "", 2, "", "ENCODED is not ASCII"},
+        ToolCase{{"decode", std::string(1024, '3')}, "", 2, "", "1024 characters long, the limit is 1023"},
+        ToolCase{{"decode", "<3"}, "", 2, "", "ENCODED does not decode to valid UTF-8"},
+        ToolCase{{"hex-encode", "31:?"}, "", 0, "33313a3f\n", ""},
+        ToolCase{{"hex-encode", "Hi there"}, "", 0, "4869207468657265\n", ""},
+        ToolCase{{"hex-encode", "a\tb"}, "", 2, "", "character 2 (0x09) is a control character below 0x10"},
+        ToolCase{{"hex-encode", "\xC3\xA9"}, "", 2, "", "hex-encode: TEXT is not ASCII"},
+        ToolCase{{"hex-decode", "33313a3f"}, "", 0, "31:?\n", ""},
+        ToolCase{{"hex-decode", "33313A3F"}, "", 0, "31:?\n", ""},
+        ToolCase{{"hex-decode", "333"}, "", 2, "", "HEX is not hex text: its length is odd"},
+        ToolCase{{"hex-decode", "3g"}, "", 2, "", "character 2 is not a hex digit"},
+        ToolCase{{"hex-decode", "3109"}, "", 2, "", "pair 2 (09) is not a character code from 10 to 7f"},
+        ToolCase{{"hex-decode", "ff"}, "", 2, "", "pair 1 (ff) is not a character code"},
+        ToolCase{{"hex-decode", std::string(2048, '3')}, "", 2, "", "2048 characters long, the limit is 2046"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, ToolCommands,
+    testing::Values(ToolCase{{}, "", 2, "", "A subcommand is required"},
+                    ToolCase{{"frobnicate"}, "", 2, "", "A subcommand is required"},
+                    ToolCase{{"encode"}, "", 2, "", "TEXT is required"},
+                    ToolCase{{"encode", "a", "b"}, "", 2, "", "encode: unexpected argument 'b'"},
+                    ToolCase{{"--key-table"}, "", 2, "", "--key-table: 1 required FILE missing"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, ToolCommands,
+    testing::Values(
+        ToolCase{{"encode-password"}, "\n", 0, "\n", ""},  // the empty password is stored empty
+        ToolCase{{"encode-password"}, "", 2, "", "encode-password: nothing on the standard input"},
+        ToolCase{{"encode-password"}, std::string(65, 'p') + "\n", 2, "",
+                 "the password is 65 bytes long, the limit is 64"},
+        ToolCase{{"encode-password"}, "a+b\n", 2, "", "contains '+' or a NUL byte"},
+        ToolCase{{"encode-password"}, "a\0b\n"s, 2, "", "contains '+' or a NUL byte"},
+        ToolCase{{"encode-password"}, "pass\xC3\n", 2, "", "the password is not valid UTF-8"},
+        ToolCase{{"encode-password"}, std::string(5000, 'p'), 2, "", "the input line is longer than 2046 bytes"},
+        ToolCase{{"decode-password"}, "\n", 0, "\n", ""},
+        ToolCase{{"decode-password"}, "3031\n", 2, "", "a password text has 288 characters, this one has 4"},
+        ToolCase{{"decode-password"}, std::string(287, '3') + "g\n", 2, "",
+                 "not a password text: characters 287 and 288 are not '3' and a hex digit"},
+        ToolCase{{"decode-password"}, std::string(286, '3') + "\xC3\xA9\n", 2, "", "the password text is not ASCII"},
+        ToolCase{{"decode-password"}, "", 2, "", "nothing on the standard input"}));
+
+TEST(ToolHelp, IsGeneratedAndExitsWithSuccess) {
+  const ToolRun help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"encode", "decode", "hex-encode", "hex-decode", "encode-password", "decode-password",
+                           "--key-table", "Exit status"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  const ToolRun commandHelp = run({"encode-password", "--help"});
+  EXPECT_EQ(commandHelp.status, 0);
+  EXPECT_NE(commandHelp.out.find("standard input"), std::string::npos) << commandHelp.out;
+
+  const ToolRun version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, VEZEL4_VERSION "\n"s);
+}
+
+TEST(ToolPasswords, NeverTakeThePasswordFromTheCommandLineNorRepeatIt) {
+  const ToolRun result = run({"encode-password", "hunter2"}, "ignored\n");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.find("hunter2"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("reads standard input"), std::string::npos) << result.err;
+}
+
+// ---- Password text round trips ----------------------------------------------------------------------
+
+// The 72 cipher bytes of a password text, through the filter's decoders.
+std::string filterDecodePassword(std::string_view text) {
+  std::array<char, 1024> nibbles{};
+  codec::OVCStringDecodeASCII(text, nibbles, text.size());
+  std::array<char, 1024> cipher{};
+  const std::size_t n = codec::OVCStringDecode(nibbles.data(), cipher);
+  return {cipher.data(), n};
+}
+
+class ToolPasswordRoundTrip : public testing::TestWithParam<std::string> {};
+
+TEST_P(ToolPasswordRoundTrip, DecodesBackWithTheToolAndTheFilter) {
+  const std::string& password = GetParam();
+  const ToolRun encoded = run({"encode-password"}, password + "\n");
+  ASSERT_EQ(encoded.status, 0) << encoded.err;
+  ASSERT_EQ(encoded.out.size(), 289U);
+  ASSERT_EQ(encoded.out.back(), '\n');
+  const std::string text = encoded.out.substr(0, 288);
+  const codec::KeyTableResult installed = codec::installedKeyTable();
+  ASSERT_TRUE(installed.table) << installed.error;
+  EXPECT_EQ(text, codec::OVCFStringEncodeWithEncrypt(password, 4, 0, *installed.table))
+      << "the panel's key, id 4 sub-id 0, of the installed table";
+
+  const ToolRun decoded = run({"decode-password"}, encoded.out);
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(decoded.out, password + "\n");
+
+  const std::string cipher = filterDecodePassword(text);
+  ASSERT_EQ(cipher.size(), 72U);
+  std::vector<std::uint8_t> block(cipher.begin(), cipher.end());
+  ASSERT_TRUE(codec::DesDecryption(block, block.size(), codec::DesPadding::none, 4, 0, *installed.table));
+  EXPECT_EQ(std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(password.size())), password);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, ToolPasswordRoundTrip,
+                         testing::Values("1234", "with spaces ", "p\xC3\xA4sswo\xCC\x88rd\xE2\x82\xAC",
+                                         std::string(64, 'Z'), "\"quoted\""));
+
+TEST(ToolPasswordInput, DropsTheCarriageReturnOfACrLfLineAndReadsOnlyTheFirstLine) {
+  const ToolRun crlf = run({"encode-password"}, "secret\r\nsecond line\n");
+  const ToolRun plain = run({"encode-password"}, "secret");
+  ASSERT_EQ(crlf.status, 0) << crlf.err;
+  EXPECT_EQ(crlf.out, plain.out);
+  EXPECT_EQ(run({"decode-password"}, crlf.out).out, "secret\n");
+}
+
+// ---- Key tables ------------------------------------------------------------------------------------
+
+class ToolKeyTable : public codec::testing_support::KeyTableFiles {
+ protected:
+  void SetUp() override {
+    KeyTableFiles::SetUp();
+    good = write("good", "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\norder 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n");
+    bad = write("bad", "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\norder 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 14\n");
+  }
+
+  std::string good, bad;
+};
+
+TEST_F(ToolKeyTable, KeyTableOptionSelectsTheProvisioningFile) {
+  const ToolRun builtIn = run({"encode-password"}, "1234\n");
+  const ToolRun provisioned = run({"--key-table", good, "encode-password"}, "1234\n");
+  ASSERT_EQ(provisioned.status, 0) << provisioned.err;
+  EXPECT_NE(provisioned.out, builtIn.out);
+  EXPECT_EQ(run({"encode-password", "--key-table", good}, "1234\n").out, provisioned.out)
+      << "the option may follow the command";
+
+  EXPECT_EQ(run({"--key-table", good, "decode-password"}, provisioned.out).out, "1234\n");
+  EXPECT_NE(run({"decode-password"}, provisioned.out).out, "1234\n") << "another table does not restore it";
+}
+
+TEST_F(ToolKeyTable, EnvironmentVariableSelectsTheProvisioningFile) {
+  const ToolRun provisioned = run({"--key-table", good, "encode-password"}, "1234\n");
+  ASSERT_EQ(setenv("VEZEL4_KEY_TABLE", good.c_str(), 1), 0);
+  EXPECT_EQ(run({"encode-password"}, "1234\n").out, provisioned.out);
+}
+
+TEST_F(ToolKeyTable, AnUnusableTableStopsThePasswordCommandsOnly) {
+  for (const auto& args : {std::vector<std::string>{"--key-table", bad, "encode-password"},
+                           std::vector<std::string>{"--key-table", bad, "decode-password"}}) {
+    const ToolRun result = run(args, "1234\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vezel4-codec: " + bad + ":3: slot 14 appears twice; the order must be a permutation of 0 to 15\n");
+  }
+  ASSERT_EQ(setenv("VEZEL4_KEY_TABLE", bad.c_str(), 1), 0);
+  const ToolRun fromEnvironment = run({"encode-password"}, "1234\n");
+  EXPECT_EQ(fromEnvironment.status, 1);
+  EXPECT_EQ(fromEnvironment.out, "") << "never encrypted with the built-in table instead";
+
+  const ToolRun missing = run({"--key-table", (dir() / "none").string(), "encode-password"}, "1234\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
+
+  EXPECT_EQ(run({"--key-table", bad, "encode", "1234"}).out, "31323334\n") << "no key table needed";
+}
+
+}  // namespace
+}  // namespace vezel4::codectool
