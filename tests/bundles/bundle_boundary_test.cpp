@@ -188,7 +188,8 @@ TEST_F(Dialog, EachBundleRunsItsOwnCopyOfTheCode) {
   const auto* madeByB = cf::as<cf::Number>(summaryB->getValue("Panels made"));
   ASSERT_NE(madeByB, nullptr);
   EXPECT_EQ(madeByB->int64Value(), 1);
-  const auto* madeByAAfter = cf::as<cf::Number>(panelA->summaryInfo()->getValue("Panels made"));
+  const auto summaryAAfter = panelA->summaryInfo();
+  const auto* madeByAAfter = cf::as<cf::Number>(summaryAAfter->getValue("Panels made"));
   ASSERT_NE(madeByAAfter, nullptr);
   EXPECT_EQ(madeByAAfter->int64Value(), madeByA->int64Value());
   EXPECT_NE(summaryB->getValue("Summary Display Order"), nullptr);
