@@ -48,8 +48,10 @@ function(vezel4_add_bundle)
     VISIBILITY_INLINES_HIDDEN ON
     INSTALL_RPATH "$ORIGIN/../..")
   target_link_libraries(${B_NAME} PRIVATE Vezel4::platform ${B_LIBRARIES})
-  target_link_options(${B_NAME} PRIVATE
-    "-Wl,--version-script=${_vezel4_bundle_dir}/bundle.map" -Wl,--no-undefined)
+  target_link_options(${B_NAME} PRIVATE "-Wl,--version-script=${_vezel4_bundle_dir}/bundle.map")
+  if(NOT VEZEL4_SANITIZE)  # clang links the sanitizer runtime into executables only
+    target_link_options(${B_NAME} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(TARGET ${B_NAME} APPEND PROPERTY LINK_DEPENDS "${_vezel4_bundle_dir}/bundle.map")
   vezel4_warnings(${B_NAME})
 
