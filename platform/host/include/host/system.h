@@ -1,0 +1,91 @@
+#pragma once
+// System services: the system version query, the user's Preferences folder, the user's full
+// name and the system log, each with a value a host or a test can set.
+//
+// The values are process-wide and meant to be set by the host at start-up (or by a test) from
+// the thread that runs the panels.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cf/api.h"
+#include "cf/string.h"
+
+namespace vezel4::host {
+
+using OSErr = std::int16_t;
+using OSStatus = std::int32_t;
+using OSType = std::uint32_t;
+
+inline constexpr OSStatus noErr = 0;
+inline constexpr OSStatus paramErr = -50;
+inline constexpr OSStatus fnfErr = -43;                     // folder not found
+inline constexpr OSStatus gestaltUndefSelectorErr = -5551;  // the query is not available
+
+// A four-character code: the first character in the most significant byte.
+[[nodiscard]] constexpr OSType fourCharCode(const char (&code)[5]) noexcept {
+  return (static_cast<OSType>(static_cast<unsigned char>(code[0])) << 24U) |
+         (static_cast<OSType>(static_cast<unsigned char>(code[1])) << 16U) |
+         (static_cast<OSType>(static_cast<unsigned char>(code[2])) << 8U) |
+         static_cast<OSType>(static_cast<unsigned char>(code[3]));
+}
+
+inline constexpr OSType gestaltSystemVersion = fourCharCode("sysv");
+
+// The system version query. For 'sysv': noErr and the version as binary-coded decimal digits
+// (0x1040 is 10.4.0) when a version is set, else gestaltUndefSelectorErr: this platform has no
+// such version unless the host gives one. Every other selector: gestaltUndefSelectorErr. The
+// response is written only on success; a null response gives paramErr.
+VEZEL4_PLATFORM_API OSErr Gestalt(OSType selector, std::int32_t* response);
+// Sets the version 'sysv' reports; nothing makes the query unavailable again (the default).
+VEZEL4_PLATFORM_API void setSystemVersion(std::optional<std::uint32_t> version);
+
+// Folder domains and types of FSFindFolder.
+inline constexpr std::int16_t kUserDomain = -32763;
+inline constexpr OSType kPreferencesFolderType = fourCharCode("pref");
+inline constexpr bool kCreateFolder = true;
+inline constexpr bool kDontCreateFolder = false;
+
+// The user's Preferences folder as a POSIX path: the folder set with setPreferencesFolder, else
+// $XDG_CONFIG_HOME, else ~/.config (the home folder from $HOME or the password database). noErr
+// when the folder exists (or was made, with kCreateFolder); fnfErr when it does not exist or no
+// home is known; paramErr for another domain or folder type or a null path.
+VEZEL4_PLATFORM_API OSErr FSFindFolder(std::int16_t domain, OSType folderType, bool createFolder,
+                                       std::string* path);
+VEZEL4_PLATFORM_API void setPreferencesFolder(std::optional<std::string> path);
+
+// The user's full name: the name set with setFullUserName, else the full-name part of the
+// account's entry in the password database (its GECOS field up to the first comma), else the
+// login name; the empty string when the account is unknown.
+[[nodiscard]] VEZEL4_PLATFORM_API cf::StringRef NSFullUserName();
+VEZEL4_PLATFORM_API void setFullUserName(std::optional<std::string> name);
+
+// The system log. NSLog formats like printf and writes one line (a line feed is added) to the
+// log sink: standard error unless a sink is installed. Arguments are the caller's; a format
+// from data must go through "%s".
+VEZEL4_PLATFORM_API void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Receives every log line, without its line feed.
+using LogSink = std::function<void(std::string_view line)>;
+// Installs `sink` and returns the one it replaces; an empty sink restores standard error.
+VEZEL4_PLATFORM_API LogSink setLogSink(LogSink sink);
+
+// Collects the log lines written during its lifetime (and keeps them from standard error).
+class VEZEL4_PLATFORM_API ScopedLogCapture {
+ public:
+  ScopedLogCapture();
+  ScopedLogCapture(const ScopedLogCapture&) = delete;
+  ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+  ~ScopedLogCapture();
+  [[nodiscard]] const std::vector<std::string>& lines() const noexcept { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+  LogSink previous_;
+};
+
+}  // namespace vezel4::host
