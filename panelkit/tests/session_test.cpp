@@ -292,8 +292,9 @@ TEST(CoreModelDictionary, WithoutAPrinterStillMakesTheProductLevel) {
   ASSERT_EQ(panel.mCoreContext.printQueueName, nullptr);
   host::ScopedLogCapture log;
   EXPECT_EQ(PDECoreGetModelDictionary(panel.mOVSession), nullptr);
-  ASSERT_NE(cf::as<cf::MutableDictionary>(dialog.settings->value("vezel4")), nullptr);
-  EXPECT_EQ(cf::as<cf::Dictionary>(dialog.settings->value("vezel4"))->count(), 0);
+  const auto* product = cf::as<cf::MutableDictionary>(dialog.settings->value("vezel4"));
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(product->count(), 0);
 }
 
 }  // namespace
