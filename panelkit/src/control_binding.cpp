@@ -23,7 +23,9 @@ Control* controlAs(const PanelTableRow& row) noexcept {
   return dynamic_cast<Control*>(row.control);
 }
 
-bool is(const cf::String* value, const char* text) { return value != nullptr && value->equalsUTF8(text); }
+bool is(const cf::String* value, const char* text) {
+  return value != nullptr && value->equalsUTF8(text);
+}
 
 // An owning reference to a borrowed string: the same object, or an equal copy when no owner
 // shares it.
@@ -129,7 +131,8 @@ void initializeUI(ppd_file_t* ppd, PanelTable* table, std::string_view bundleIde
         initializeRadio(row, bundle.get());
         break;
       case kPanelKindEditText:
-        if (auto* text = controlAs<toolkit::NSTextField>(row)) text->setStringValue(cf::String::create());
+        if (auto* text = controlAs<toolkit::NSTextField>(row))
+          text->setStringValue(cf::String::create());
         break;
       default:
         break;
@@ -295,7 +298,8 @@ cf::MutableArrayRef CustomSupportedPPDOptionKeys(const PanelTable* table) {
   auto keys = cf::MutableArray::create();
   if (table == nullptr) return keys;
   for (const PanelTableRow& row : table->rows()) {
-    if (row.kind != kPanelKindStaticText && row.labelKey != nullptr) keys->appendValue(row.labelKey);
+    if (row.kind != kPanelKindStaticText && row.labelKey != nullptr)
+      keys->appendValue(row.labelKey);
   }
   return keys;
 }
@@ -304,7 +308,8 @@ long searchTableIndex(const PanelTable* table, const toolkit::NSObject* control)
   if (table == nullptr || control == nullptr) return -1;
   const auto rows = table->rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (static_cast<const toolkit::NSObject*>(rows[i].control) == control) return static_cast<long>(i);
+    if (static_cast<const toolkit::NSObject*>(rows[i].control) == control)
+      return static_cast<long>(i);
   }
   return -1;
 }

@@ -8,7 +8,9 @@
 namespace vezel4::panelkit {
 namespace {
 
-PanelTableRow endRow() { return PanelTableRow{nullptr, kPanelKindEnd, nullptr, nullptr, nullptr, false}; }
+PanelTableRow endRow() {
+  return PanelTableRow{nullptr, kPanelKindEnd, nullptr, nullptr, nullptr, false};
+}
 
 template <class Control>
 Control* controlAs(const PDEControlData* row) noexcept {
@@ -60,11 +62,11 @@ std::span<const PanelTableRow> PanelTable::rows() const noexcept {
 
 // --- Creation and lookup -----------------------------------------------------------------------
 
-void CTblCreate(CTblRef* table, std::span<const PDEControlDataSource> sources,
-                std::int16_t count, ppd_file_t* ppd) {
+void CTblCreate(CTblRef* table, std::span<const PDEControlDataSource> sources, std::int16_t count,
+                ppd_file_t* ppd) {
   if (table == nullptr) return;
-  const std::size_t used = std::min(static_cast<std::size_t>(std::max<std::int16_t>(count, 0)),
-                                    sources.size());
+  const std::size_t used =
+      std::min(static_cast<std::size_t>(std::max<std::int16_t>(count, 0)), sources.size());
   auto created = std::make_unique<CTbl>();
   created->rows.resize(used);
   created->count = static_cast<std::int16_t>(used);

@@ -24,7 +24,9 @@ bool equalsIgnoringCase(const cf::String* string, std::string_view utf8) {
   return CFStringEqualTo(string, other.get(), false);
 }
 
-bool isPageSize(const PPDUIOption& record) { return equalsIgnoringCase(record.keyword.get(), "PageSize"); }
+bool isPageSize(const PPDUIOption& record) {
+  return equalsIgnoringCase(record.keyword.get(), "PageSize");
+}
 
 void fillChoice(PPDUIChoice& choice, PPDUIOption& record, const ppd_choice_t& source,
                 cf::CFStringEncoding encoding) {
@@ -109,8 +111,8 @@ bool SetupPPDPageSize(PPDUIOption& record, const ppd_file_t* ppd) {
   if (ppd->num_sizes != record.numChoices || ppd->sizes == nullptr) return false;
   for (std::size_t i = 0; i < record.choices.size(); ++i) {
     const ppd_size_t& size = ppd->sizes[i];
-    record.choices[i].paper = PPDPaperSize{size.width, size.length, size.top,
-                                           size.left,  size.bottom, size.right};
+    record.choices[i].paper =
+        PPDPaperSize{size.width, size.length, size.top, size.left, size.bottom, size.right};
   }
   return true;
 }

@@ -55,9 +55,8 @@ host::OSStatus OVPrintSettingsGetPaperName(const host::PMPrintSettings* settings
   if (settings == nullptr || name == nullptr) return host::paramErr;
   name->reset();
   cf::DataRef data;
-  if (host::PMPrintSettingsCreateDataRepresentation(settings, &data,
-                                                    host::PMDataFormat::kPMDataFormatXMLDefault) !=
-      host::noErr) {
+  if (host::PMPrintSettingsCreateDataRepresentation(
+          settings, &data, host::PMDataFormat::kPMDataFormatXMLDefault) != host::noErr) {
     return host::noErr;
   }
   std::shared_ptr<host::PMPageFormat> format;

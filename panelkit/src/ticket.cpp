@@ -68,7 +68,8 @@ void ticketGetPrintSettings(PanelTable* table, host::PMPrintSettings* settings,
     if (key == nullptr) continue;
     // Strings never change, so sharing the stored one is as good as a copy. A stored value of
     // another type is no row value and is left where it is.
-    if (auto* stored = cf::as<cf::String>(model->getValue(key.get()))) row.value = cf::share(stored);
+    if (auto* stored = cf::as<cf::String>(model->getValue(key.get())))
+      row.value = cf::share(stored);
   }
 }
 

@@ -1,5 +1,7 @@
 // Control binding over real controls, real PPDs and a bundle with a strings table: filling the
 // controls, defaults, values in and out of controls, display texts, supported keys and row search.
+#include "panelkit/control_binding.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +12,6 @@
 #include "cf/cf.h"
 #include "cupsapi/ppd.h"
 #include "host/host.h"
-#include "panelkit/control_binding.h"
 #include "panelkit/control_table.h"
 #include "test_dialog.h"
 #include "toolkit/toolkit.h"
@@ -144,8 +145,8 @@ TEST_F(Binding, APopUpWhoseOptionIsMissingIsEmptiedAndHiddenWithNoDefault) {
   auto ppd = openMarked(fixture("binding.ppd"));
   ASSERT_NE(ppd, nullptr);
   waitMode->addItemWithTitle(str("left over"));
-  PanelTable table({{waitMode.get(), kPanelKindPopUpButton, "WaitMode", str("WaitMode"), nullptr,
-                     false}});
+  PanelTable table(
+      {{waitMode.get(), kPanelKindPopUpButton, "WaitMode", str("WaitMode"), nullptr, false}});
   host::ScopedLogCapture log;
   initializeUI(ppd.get(), &table, kLabels);
   EXPECT_EQ(waitMode->numberOfItems(), 0);
@@ -166,7 +167,8 @@ TEST_F(Binding, ChoicesWithTheSameTitleLeaveOneItem) {
   EXPECT_EQ(cupsapi::findOption(*ppd, "Repeated")->num_choices, 3);
 }
 
-// --- Defaults ----------------------------------------------------------------------------------------
+// --- Defaults
+// ----------------------------------------------------------------------------------------
 
 TEST_F(Binding, DefaultsComeFromThePPDOrTheFixedValues) {
   auto ppd = openMarked(testing::productPpd());
@@ -208,7 +210,8 @@ TEST(DefaultValue, IsThePPDDefaultChoice) {
   EXPECT_EQ(getDefaultValueFromPPD(nullptr, "Mode"), nullptr);
 }
 
-// --- Showing values -----------------------------------------------------------------------------------
+// --- Showing values
+// -----------------------------------------------------------------------------------
 
 struct ShowCase {
   const char* name;
@@ -243,8 +246,8 @@ TEST_P(ShowValue, SetsTheControlOrReportsThatTheValueDoesNotFit) {
 
   host::ScopedLogCapture log;
   EXPECT_EQ(setPPDValueToControl(row, c.value.get()), c.result);
-  EXPECT_EQ(log.lines(), c.log != nullptr ? std::vector<std::string>{c.log}
-                                          : std::vector<std::string>{});
+  EXPECT_EQ(log.lines(),
+            c.log != nullptr ? std::vector<std::string>{c.log} : std::vector<std::string>{});
   EXPECT_EQ(text(getPPDValueFromControl(row).get()), c.shown);
 }
 
@@ -278,7 +281,8 @@ TEST_F(Binding, RadioValuesWithNoCellSelectedLeaveTheMatrixAlone) {
   EXPECT_EQ(setPPDValueToControl(nullptr, str("public").get()), 0);
 }
 
-// --- Reading values ------------------------------------------------------------------------------------
+// --- Reading values
+// ------------------------------------------------------------------------------------
 
 TEST_F(Binding, ReadsTheValueFormsOfEveryKind) {
   auto ppd = openMarked(fixture("binding.ppd"));
@@ -378,8 +382,10 @@ TEST_F(Binding, SupportedKeysAreTheLabelKeysOfEveryRowButStaticText) {
   const auto keys = CustomSupportedPPDOptionKeys(&table);
   ASSERT_NE(keys, nullptr);
   std::vector<std::string> names;
-  for (long i = 0; i < keys->count(); ++i) names.push_back(text(cf::as<cf::String>(keys->valueAtIndex(i))));
-  EXPECT_EQ(names, (std::vector<std::string>{"WaitMode", "Collate", "OVAuthentication", "SecureID"}));
+  for (long i = 0; i < keys->count(); ++i)
+    names.push_back(text(cf::as<cf::String>(keys->valueAtIndex(i))));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"WaitMode", "Collate", "OVAuthentication", "SecureID"}));
   const auto none = CustomSupportedPPDOptionKeys(nullptr);
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->count(), 0);

@@ -1,5 +1,7 @@
 // The control table over real toolkit controls and the product PPD: creation, lookups, enabling
 // by kind, values and items of pop-ups and radio matrices, and enabling everything again.
+#include "panelkit/control_table.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +12,6 @@
 #include "cf/cf.h"
 #include "cupsapi/ppd.h"
 #include "host/host.h"
-#include "panelkit/control_table.h"
 #include "test_dialog.h"
 #include "toolkit/toolkit.h"
 
@@ -109,7 +110,8 @@ TEST(ControlTableCreation, WithoutAPPDHasNoOptions) {
 
 TEST(ControlTableCreation, CountsOutsideTheSources) {
   auto box = std::make_shared<toolkit::NSButton>();
-  const std::array<PDEControlDataSource, 1> sources{{{1, box.get(), kControlKindCheckBox, nullptr}}};
+  const std::array<PDEControlDataSource, 1> sources{
+      {{1, box.get(), kControlKindCheckBox, nullptr}}};
   CTblRef table;
   CTblCreate(&table, sources, 5, nullptr);
   EXPECT_EQ(PDEControlDataTblGetCount(table.get()), 1);
@@ -119,7 +121,8 @@ TEST(ControlTableCreation, CountsOutsideTheSources) {
   CTblCreate(nullptr, sources, 1, nullptr);  // no output: nothing happens
 }
 
-// --- Lookup ----------------------------------------------------------------------------------------
+// --- Lookup
+// ----------------------------------------------------------------------------------------
 
 TEST(ControlTableLookup, FindsRowsByIndexIdAndControl) {
   auto a = std::make_shared<toolkit::NSButton>();
@@ -264,7 +267,8 @@ TEST(PopUpRows, ItemsCountFromOneAndItemZeroIsItemOne) {
   PDEControlDataItemSetEnabled(row, 4, false);
 }
 
-// --- Values and items of radio matrices -----------------------------------------------------------
+// --- Values and items of radio matrices
+// -----------------------------------------------------------
 
 struct MatrixCase {
   const char* name;
@@ -315,14 +319,12 @@ TEST_P(RadioRows, UseTheCellsAlongTheOneRowOrColumn) {
   EXPECT_EQ(PDEControlDataItemIsEnabled(row, 0), c.items > 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, RadioRows,
-                         ::testing::Values(MatrixCase{"oneRow", 1, 3, 3},
-                                           MatrixCase{"oneColumn", 3, 1, 3},
-                                           MatrixCase{"twoCellsInAColumn", 2, 1, 2},
-                                           MatrixCase{"singleCell", 1, 1, 1},
-                                           MatrixCase{"twoByTwo", 2, 2, -1},
-                                           MatrixCase{"twoByThree", 2, 3, -1}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    All, RadioRows,
+    ::testing::Values(MatrixCase{"oneRow", 1, 3, 3}, MatrixCase{"oneColumn", 3, 1, 3},
+                      MatrixCase{"twoCellsInAColumn", 2, 1, 2}, MatrixCase{"singleCell", 1, 1, 1},
+                      MatrixCase{"twoByTwo", 2, 2, -1}, MatrixCase{"twoByThree", 2, 3, -1}),
+    CaseName{});
 
 TEST(RadioRows, MatrixShapeOutputsMayBeNull) {
   auto m = matrix(2, 2);
@@ -364,7 +366,8 @@ TEST(OtherRows, AControlOfAnotherClassHasNoValue) {
   EXPECT_EQ(PDEControlDataItemGetCount(row), -1);
 }
 
-// --- Enabling everything ---------------------------------------------------------------------------
+// --- Enabling everything
+// ---------------------------------------------------------------------------
 
 TEST(EnableAll, EnablesEveryControlAndEveryPopUpItemAgain) {
   auto popUp = popUpWith({"One", "Two", "Three"});
@@ -390,7 +393,8 @@ TEST(EnableAll, EnablesEveryControlAndEveryPopUpItemAgain) {
 
   mEnableALL(table.get());
   EXPECT_TRUE(popUp->isEnabled());
-  for (long i = 0; i < popUp->numberOfItems(); ++i) EXPECT_TRUE(popUp->itemAtIndex(i)->isEnabled()) << i;
+  for (long i = 0; i < popUp->numberOfItems(); ++i)
+    EXPECT_TRUE(popUp->itemAtIndex(i)->isEnabled()) << i;
   EXPECT_TRUE(box->isEnabled());
   EXPECT_EQ(label->textColor(), toolkit::NSColor::blackColor());
   EXPECT_TRUE(radio->isEnabled());

@@ -1,6 +1,8 @@
 // The PPD option model on real PPDs read by libcups: the encoding table, option records, the
 // current-choice prefix rule, InputSlot, page sizes and paper matching, alias lookup, and the
 // PPD reference through the printing session.
+#include "panelkit/ppd_option.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "cf/cf.h"
 #include "cupsapi/ppd.h"
 #include "host/host.h"
-#include "panelkit/ppd_option.h"
 #include "panelkit/session.h"
 #include "test_dialog.h"
 
@@ -78,14 +79,16 @@ TEST_P(EncodingTable, NamesTheEncodingOfTranslationTextsOnly) {
 INSTANTIATE_TEST_SUITE_P(
     All, EncodingTable,
     ::testing::Values(
-        EncodingCase{"ISOLatin1", "ISOLatin1", cf::kCFStringEncodingISOLatin1, "Qualit\u00c3\u00a9"},
+        EncodingCase{"ISOLatin1", "ISOLatin1", cf::kCFStringEncodingISOLatin1,
+                     "Qualit\u00c3\u00a9"},
         EncodingCase{"WindowsANSI", "WindowsANSI", cf::kCFStringEncodingWindowsLatin1,
                      "Qualit\u00c3\u00a9"},
         EncodingCase{"JIS83_RKSJ", "JIS83-RKSJ", cf::kCFStringEncodingMacJapanese,
                      "Qualit\uff83\uff69"},
         EncodingCase{"UTF_8", "UTF-8", cf::kCFStringEncodingUTF8, "Qualit\u00e9"},
         EncodingCase{"UTF8", "UTF8", cf::kCFStringEncodingUTF8, "Qualit\u00e9"},
-        EncodingCase{"lowerCaseUtf_8", "utf-8", cf::kCFStringEncodingMacRoman, "Qualit\u221a\u00a9"},
+        EncodingCase{"lowerCaseUtf_8", "utf-8", cf::kCFStringEncodingMacRoman,
+                     "Qualit\u221a\u00a9"},
         EncodingCase{"lowerCaseIsoLatin1", "isolatin1", cf::kCFStringEncodingMacRoman,
                      "Qualit\u221a\u00a9"},
         EncodingCase{"otherName", "UTF-16", cf::kCFStringEncodingMacRoman, "Qualit\u221a\u00a9"},
@@ -170,8 +173,8 @@ TEST_P(MissingOption, SetupFailsAndCreationLogs) {
 
   host::ScopedLogCapture log;
   EXPECT_EQ(CreatePPDUIOption(ppd.get(), GetParam().keyword), nullptr);
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"keyword:" + std::string{GetParam().keyword} +
-                                                  " is NULL"});
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"keyword:" + std::string{GetParam().keyword} + " is NULL"});
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MissingOption,
@@ -304,8 +307,7 @@ TEST(PageSizes, ArePairedWithTheChoicesByPosition) {
   ASSERT_TRUE(record.choices[0].paper.has_value());
   // libcups keeps floats: the paper holds their exact values. ImageableArea is "left bottom
   // right top".
-  EXPECT_EQ(*record.choices[0].paper,
-            (PPDPaperSize{595.2F, 841.8F, 830.0, 10.0, 11.0, 585.5}));
+  EXPECT_EQ(*record.choices[0].paper, (PPDPaperSize{595.2F, 841.8F, 830.0, 10.0, 11.0, 585.5}));
   EXPECT_EQ(*record.choices[1].paper, (PPDPaperSize{612.0, 792.0, 756.0, 18.0, 36.0, 594.0}));
 }
 
@@ -416,7 +418,8 @@ TEST(AliasLookup, NullRecordGivesNull) {
   EXPECT_EQ(PPDUIOptionAliasToKey(nullptr, str("Standard").get()), nullptr);
 }
 
-// --- The PPD through the printing session ---------------------------------------------------------
+// --- The PPD through the printing session
+// ---------------------------------------------------------
 
 TEST(PPDReference, IsTheDialogsPPD) {
   Dialog dialog(fixture("options.ppd"));

@@ -1,5 +1,7 @@
 // The session record, its accessors over the dialog, and the core functions: initialisation,
 // the PageSize record and the model dictionary inside the print settings.
+#include "panelkit/session.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 
 #include "cf/cf.h"
 #include "host/host.h"
-#include "panelkit/session.h"
 #include "test_dialog.h"
 
 namespace vezel4::panelkit {
@@ -42,7 +43,8 @@ class CountingCallback final : public host::PDEPluginCallback {
   std::shared_ptr<host::PDEPluginCallback> inner_;
 };
 
-// --- Core initialisation ---------------------------------------------------------------------------
+// --- Core initialisation
+// ---------------------------------------------------------------------------
 
 TEST(CoreInitialisation, RecordsTheProductThePrinterAndThePageSizes) {
   Dialog dialog(fixture("paper_sizes.ppd"), "Office_T410");
@@ -178,7 +180,8 @@ TEST(SessionAccessors, PrintSettingsItems) {
   EXPECT_FALSE(OVIsPrintSettingsItem(nullptr, "absent"));
 
   cf::Object* value = nullptr;
-  EXPECT_EQ(OVPrintSettingsGetCFNumber(&settings, "com.apple.print.PageToPaperMappingType", &value), 0);
+  EXPECT_EQ(OVPrintSettingsGetCFNumber(&settings, "com.apple.print.PageToPaperMappingType", &value),
+            0);
   ASSERT_NE(cf::as<cf::Number>(value), nullptr);
   EXPECT_EQ(cf::as<cf::Number>(value)->int32Value(), 2);
   EXPECT_EQ(OVPrintSettingsGetCFDictionary(&settings, "absent", &value), host::kPMKeyNotFound);
@@ -187,7 +190,8 @@ TEST(SessionAccessors, PrintSettingsItems) {
   EXPECT_EQ(OVPrintSettingsSetItem(&settings, "fixed", str("b"), false), host::kPMKeyLocked);
 }
 
-// --- Model dictionary through the core context ------------------------------------------------------
+// --- Model dictionary through the core context
+// ------------------------------------------------------
 
 TEST(CoreModelDictionary, FirstUseMakesTheProductAndQueueLevels) {
   Dialog dialog(fixture("options.ppd"), "Queue1");
@@ -224,8 +228,8 @@ TEST(CoreModelDictionary, ImmutableLevelsAreReplacedByMutableCopies) {
   // As a host that restores saved settings might store them.
   dialog.settings->setValue(
       "vezel4",
-      cf::Dictionary::create({{str("Queue1"), cf::Dictionary::create({{str("Resolution"),
-                                                                       str("1200dpi")}})}}),
+      cf::Dictionary::create(
+          {{str("Queue1"), cf::Dictionary::create({{str("Resolution"), str("1200dpi")}})}}),
       false);
   cf::MutableDictionary* model = PDECoreGetModelDictionary(panel.mOVSession);
   ASSERT_NE(model, nullptr);
@@ -261,19 +265,26 @@ INSTANTIATE_TEST_SUITE_P(
                          [](Dialog&, PanelRecords& p) { p.mCoreContext.printQueueName.reset(); },
                          true,
                          {"PDECoreGetModelDictionary error3"}},
-        ModelFailureCase{"noProductWord",
-                         [](Dialog&, PanelRecords& p) { p.mCoreContext.ppdProductName.reset(); },
-                         true,
-                         {"PDECoreGetModelDictionary error1:0", "PDECoreGetModelDictionary error3"}},
-        ModelFailureCase{"noCallback", [](Dialog&, PanelRecords& p) { p.mSession.object = nullptr; },
-                         true,
-                         {"PDECoreGetModelDictionary error1:-1", "PDECoreGetModelDictionary error3"}},
-        ModelFailureCase{"nullRecord", [](Dialog&, PanelRecords&) {}, false,
-                         {"PDECoreGetModelDictionary error1:-1", "PDECoreGetModelDictionary error3"}},
-        ModelFailureCase{"productIsNoDictionary",
-                         [](Dialog& d, PanelRecords&) { d.settings->setValue("vezel4", str("x"), false); },
-                         true,
-                         {"PDECoreGetModelDictionary error3"}},
+        ModelFailureCase{
+            "noProductWord",
+            [](Dialog&, PanelRecords& p) { p.mCoreContext.ppdProductName.reset(); },
+            true,
+            {"PDECoreGetModelDictionary error1:0", "PDECoreGetModelDictionary error3"}},
+        ModelFailureCase{
+            "noCallback",
+            [](Dialog&, PanelRecords& p) { p.mSession.object = nullptr; },
+            true,
+            {"PDECoreGetModelDictionary error1:-1", "PDECoreGetModelDictionary error3"}},
+        ModelFailureCase{
+            "nullRecord",
+            [](Dialog&, PanelRecords&) {},
+            false,
+            {"PDECoreGetModelDictionary error1:-1", "PDECoreGetModelDictionary error3"}},
+        ModelFailureCase{
+            "productIsNoDictionary",
+            [](Dialog& d, PanelRecords&) { d.settings->setValue("vezel4", str("x"), false); },
+            true,
+            {"PDECoreGetModelDictionary error3"}},
         // A queue entry of another type: null without a line.
         ModelFailureCase{"queueEntryIsNoDictionary",
                          [](Dialog& d, PanelRecords& p) {

@@ -48,7 +48,8 @@ struct Dialog {
       session->setCurrentPrinter(
           std::make_shared<host::PMPrinter>(cf::str(queue), cf::str("Test printer")));
     }
-    callback = std::make_shared<host::PrintDialogCallback>(ppd.get(), session, settings, pageFormat);
+    callback =
+        std::make_shared<host::PrintDialogCallback>(ppd.get(), session, settings, pageFormat);
   }
 
   [[nodiscard]] ppd_file_t* ppdFile() const { return ppd.get(); }

@@ -1,5 +1,7 @@
 // Print settings and the job ticket: the model dictionary per queue, saving and loading panel
 // tables, the copy to the top level, and recording choices in the dictionary and the PPD marks.
+#include "panelkit/ticket.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 #include "cupsapi/ppd.h"
 #include "host/host.h"
 #include "panelkit/control_table.h"
-#include "panelkit/ticket.h"
 #include "test_dialog.h"
 #include "toolkit/toolkit.h"
 
@@ -36,7 +37,8 @@ PanelTableRow valueRow(std::int16_t kind, const char* key, const char* value) {
   return PanelTableRow{nullptr, kind, key, nullptr, value != nullptr ? str(value) : nullptr, false};
 }
 
-// --- Model dictionary ------------------------------------------------------------------------------
+// --- Model dictionary
+// ------------------------------------------------------------------------------
 
 TEST(ModelDictionary, FirstUseMakesBothLevelsEvenWithNothingToWrite) {
   Dialog dialog(testing::productPpd(), "Office_T410");
@@ -65,14 +67,15 @@ TEST(ModelDictionary, AQueueEntryOfAnotherTypeGivesNone) {
   EXPECT_EQ(ticketGetModelDictionary(dialog.settings.get(), dialog.session.get()), nullptr);
 }
 
-// --- Saving and loading panel tables ------------------------------------------------------------------
+// --- Saving and loading panel tables
+// ------------------------------------------------------------------
 
 TEST(PanelTableStorage, TwoPanelsOfOneQueueKeepBothAndBothReachTheTopLevel) {
   Dialog dialog(testing::productPpd(), "Queue1");
   dialog.settings->setValue("copies", str("3"), false);
-  const PanelTable security({valueRow(kPanelKindPopUpButton, "WaitMode", "secure"),
-                             valueRow(kPanelKindEditText, "local.orvane.printers.vezel4.secureName",
-                                      "3132")});
+  const PanelTable security(
+      {valueRow(kPanelKindPopUpButton, "WaitMode", "secure"),
+       valueRow(kPanelKindEditText, "local.orvane.printers.vezel4.secureName", "3132")});
   const PanelTable imageQuality({valueRow(kPanelKindPopUpButton, "Resolution", "1200dpi")});
 
   ticketWritePrintSettings(&security, dialog.settings.get(), dialog.session.get());
@@ -84,9 +87,9 @@ TEST(PanelTableStorage, TwoPanelsOfOneQueueKeepBothAndBothReachTheTopLevel) {
   ticketCopyToRoot(dialog.settings.get(), dialog.session.get());
   EXPECT_EQ(text(cf::as<cf::String>(dialog.settings->value("WaitMode"))), "secure");
   EXPECT_EQ(text(cf::as<cf::String>(dialog.settings->value("Resolution"))), "1200dpi");
-  EXPECT_EQ(text(cf::as<cf::String>(
-                dialog.settings->value("local.orvane.printers.vezel4.secureName"))),
-            "3132");
+  EXPECT_EQ(
+      text(cf::as<cf::String>(dialog.settings->value("local.orvane.printers.vezel4.secureName"))),
+      "3132");
   // Entries that are not in the model dictionary are left alone.
   EXPECT_EQ(text(cf::as<cf::String>(dialog.settings->value("copies"))), "3");
   EXPECT_EQ(storedModel(*dialog.settings, "Queue1"), model);
@@ -110,12 +113,12 @@ TEST(PanelTableStorage, WritesOnlyRowsWithAStorageKeyAndAValue) {
   cf::MutableDictionary* model =
       ticketGetModelDictionary(dialog.settings.get(), dialog.session.get());
   model->setValue("OVAuthentication", str("True"));
-  const PanelTable table({valueRow(kPanelKindStaticText, "Label", "Output Mode:"),
-                          valueRow(kPanelKindCheckBox, nullptr, "True"),
-                          valueRow(kPanelKindCheckBox, "OVAuthentication", nullptr),
-                          valueRow(kPanelKindEditText, "caf\xc3\xa9", "x"),
-                          valueRow(kPanelKindRadioMatrix, "local.orvane.printers.vezel4.userType",
-                                   "private")});
+  const PanelTable table(
+      {valueRow(kPanelKindStaticText, "Label", "Output Mode:"),
+       valueRow(kPanelKindCheckBox, nullptr, "True"),
+       valueRow(kPanelKindCheckBox, "OVAuthentication", nullptr),
+       valueRow(kPanelKindEditText, "caf\xc3\xa9", "x"),
+       valueRow(kPanelKindRadioMatrix, "local.orvane.printers.vezel4.userType", "private")});
   ticketWritePrintSettings(&table, dialog.settings.get(), dialog.session.get());
   EXPECT_EQ(model->count(), 2);
   EXPECT_EQ(storedText(model, "OVAuthentication"), "True");  // a row without a value keeps it
@@ -185,7 +188,8 @@ TEST_P(CheckBoxAction, StoresTheFirstChoiceWhenOffAndTheSecondWhenOn) {
   PanelRecords panel(dialog);
   auto box = std::make_shared<toolkit::NSButton>();
   box->setState(c.state);
-  const std::array<PDEControlDataSource, 1> sources{{{401, box.get(), kControlKindCheckBox, c.option}}};
+  const std::array<PDEControlDataSource, 1> sources{
+      {{401, box.get(), kControlKindCheckBox, c.option}}};
   CTblRef table;
   CTblCreate(&table, sources, 1, dialog.ppdFile());
 
@@ -292,7 +296,8 @@ TEST(OptionChoiceStorage, WithoutAPrinterStillMarksThePPD) {
   EXPECT_EQ(log.lines(), std::vector<std::string>{"PDECoreGetModelDictionary error3"});
 }
 
-// --- Constraint-engine changes ---------------------------------------------------------------------
+// --- Constraint-engine changes
+// ---------------------------------------------------------------------
 
 struct EngineChangeRow {
   std::shared_ptr<toolkit::NSPopUpButton> popUp = std::make_shared<toolkit::NSPopUpButton>();
@@ -369,7 +374,8 @@ TEST(EngineChange, NeedsARowWithAKeyAndAChoice) {
   EXPECT_EQ(storedModel(*dialog.settings, "Queue1"), nullptr);
 }
 
-// --- Reading the job ticket --------------------------------------------------------------------------
+// --- Reading the job ticket
+// --------------------------------------------------------------------------
 
 TEST(JobTicketRead, GivesOnlyStoredStrings) {
   Dialog dialog(testing::productPpd(), "Queue1");

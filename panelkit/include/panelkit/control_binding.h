@@ -68,8 +68,7 @@ int setPPDValueToControl(PanelTableRow* row, const cf::String* value);
 // The display text of the control's current value: a pop-up's selected title; an edit text's
 // text; a check box's translation text of choice "True" (on) or "False" (off) of its settingKey,
 // or "On"/"Off" when the option has no such choice; null in the mixed state and for other kinds.
-[[nodiscard]] cf::StringRef getLocalizeValueFromControl(const PanelTableRow* row,
-                                                        ppd_file_t* ppd);
+[[nodiscard]] cf::StringRef getLocalizeValueFromControl(const PanelTableRow* row, ppd_file_t* ppd);
 
 // A new array with the labelKey of every row that is not static text and has one, in row order
 // (the host's supportedPPDOptionKeys); empty for no table.

@@ -91,9 +91,9 @@ inline constexpr std::uint32_t kControlKindIcon = host::fourCharCode("icon");
 
 // A source row of CTblCreate.
 struct PDEControlDataSource {
-  std::int16_t id = 0;                     // control ID, unique within the panel
-  toolkit::NSControl* control = nullptr;   // borrowed
-  std::uint32_t kind = 0;                  // a kControlKind… code
+  std::int16_t id = 0;                    // control ID, unique within the panel
+  toolkit::NSControl* control = nullptr;  // borrowed
+  std::uint32_t kind = 0;                 // a kControlKind… code
   const char* key = nullptr;  // PPD option keyword (UTF-8; a label carries its control's); or null
 };
 
@@ -130,8 +130,8 @@ struct PPDKeyTableRow {
 // key; with a PPD, a row with a key whose kind is not static text gets
 // CreatePPDUIOption(ppd, key) (null, with its log line, when the PPD lacks the option); a pop-up
 // row's automatic item enabling is switched off. Nothing happens for a null `table`.
-void CTblCreate(CTblRef* table, std::span<const PDEControlDataSource> sources,
-                std::int16_t count, ppd_file_t* ppd);
+void CTblCreate(CTblRef* table, std::span<const PDEControlDataSource> sources, std::int16_t count,
+                ppd_file_t* ppd);
 // Frees the rows and their records and resets *table; null is ignored.
 void CTblRelease(CTblRef* table) noexcept;
 

@@ -50,12 +50,12 @@ struct PPDUIChoice {
 
 // One PPD option. The record is neither copied nor moved: its choices point back at it.
 struct PPDUIOption {
-  cf::StringRef keyword;           // option keyword as libcups gives it (UTF-8), e.g. PageSize
-  cf::StringRef alias;             // translation text (the PPD's encoding)
-  std::uint8_t conflicted = 0;     // 0 when set up; no operation changes it
-  std::int16_t defIndex = 0;       // choice named by the PPD default; 0 when it names none
-  std::int16_t curIndex = 0;       // choice marked in the dialog's PPD; defIndex when none is
-  std::int16_t numChoices = 0;     // number of choices (the size of `choices`)
+  cf::StringRef keyword;             // option keyword as libcups gives it (UTF-8), e.g. PageSize
+  cf::StringRef alias;               // translation text (the PPD's encoding)
+  std::uint8_t conflicted = 0;       // 0 when set up; no operation changes it
+  std::int16_t defIndex = 0;         // choice named by the PPD default; 0 when it names none
+  std::int16_t curIndex = 0;         // choice marked in the dialog's PPD; defIndex when none is
+  std::int16_t numChoices = 0;       // number of choices (the size of `choices`)
   std::vector<PPDUIChoice> choices;  // in PPD order
 
   PPDUIOption() = default;
@@ -101,8 +101,7 @@ bool SetupPPDPageSize(PPDUIOption& record, const ppd_file_t* ppd);
 [[nodiscard]] PPDUIOptionRef CreatePPDUIOption(ppd_file_t* ppd, const char* keyword);
 // The same for a string keyword, which must convert to UTF-8 in at most 40 bytes; null
 // (without a log line) for a null, longer or unconvertible keyword.
-[[nodiscard]] PPDUIOptionRef CreatePPDUIOptionWithCFKey(ppd_file_t* ppd,
-                                                        const cf::String* keyword);
+[[nodiscard]] PPDUIOptionRef CreatePPDUIOptionWithCFKey(ppd_file_t* ppd, const cf::String* keyword);
 
 // Releases what the record holds and resets every field to zero.
 void ClearPPDUIOption(PPDUIOption& record) noexcept;
@@ -119,7 +118,6 @@ bool PPDPaperSizeFindAdjustedPMRect(const PPDUIOption* record, const host::PMRec
 
 // The keyword of the last choice whose translation text equals `alias` ignoring case (borrowed
 // from the record); null for a null record or alias, or when no choice matches.
-[[nodiscard]] cf::String* PPDUIOptionAliasToKey(const PPDUIOption* record,
-                                                const cf::String* alias);
+[[nodiscard]] cf::String* PPDUIOptionAliasToKey(const PPDUIOption* record, const cf::String* alias);
 
 }  // namespace vezel4::panelkit

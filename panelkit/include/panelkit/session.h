@@ -40,7 +40,7 @@ struct PDECoreContext {
 
 // How the framework reaches the print dialog (mSession). All members are borrowed.
 struct OVSession {
-  host::PMPrintSession* session = nullptr;  // fetched from `object` on first use, then kept
+  host::PMPrintSession* session = nullptr;    // fetched from `object` on first use, then kept
   host::PDEPluginCallback* object = nullptr;  // the panel's callback object
   PDECoreContext* Context = nullptr;          // the panel's mCoreContext
   host::NSBundle* Bundle = nullptr;           // the panel's plug-in bundle
