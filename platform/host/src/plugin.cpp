@@ -6,6 +6,7 @@ namespace vezel4::host {
 
 PDEPluginCallback::~PDEPluginCallback() = default;
 PDEPanel::~PDEPanel() = default;
+std::vector<PDEPanelControl> PDEPanel::panelControls() { return {}; }
 PDEPlugIn::~PDEPlugIn() = default;
 
 PrintDialogCallback::PrintDialogCallback(ppd_file_t* ppd, std::shared_ptr<PMPrintSession> session,

@@ -8,8 +8,10 @@
 
 #include <cups/ppd.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +58,18 @@ class VEZEL4_PLATFORM_API PrintDialogCallback final : public PDEPluginCallback {
   std::shared_ptr<PMPageFormat> pageFormat_;
 };
 
+// One control of a panel as a host that drives the panel from outside (a scripted dialog, a
+// window that draws the panel's view) needs to know it: which control shows or stores which
+// value. The control is borrowed from the panel's view; its nib outlet name is its identifier.
+struct PDEPanelControl {
+  toolkit::NSControl* control = nullptr;
+  // The ID under which the panel's constraint tables know the control, when they do.
+  std::optional<std::int32_t> controlID;
+  // The PPD option keyword or print-settings key the control's value is stored under; empty for
+  // a label.
+  std::string settingKey;
+};
+
 // A page of the print dialog.
 class VEZEL4_PLATFORM_API PDEPanel : public toolkit::NSObject {
  public:
@@ -81,6 +95,11 @@ class VEZEL4_PLATFORM_API PDEPanel : public toolkit::NSObject {
   [[nodiscard]] virtual cf::DictionaryRef summaryInfo() = 0;
   // True lets the print go ahead.
   virtual bool shouldPrint() = 0;
+
+  // The panel's controls in the order of the panel's own table (not a message of the desktop
+  // platform's protocol: the platform's dialog draws panels itself and never asks). The default
+  // describes none.
+  [[nodiscard]] virtual std::vector<PDEPanelControl> panelControls();
 };
 
 // A bundle's principal class.
