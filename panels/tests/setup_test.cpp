@@ -1,0 +1,91 @@
+// The Paper setup page's own cases: the transparency rows, whose outlets are named ohp… but
+// whose PPD keywords are "TransparencyInterleave" and "OHPOpTray", and the page's UIConstraints.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "panel_host.h"
+
+namespace vezel4::panels::testing {
+namespace {
+
+std::string stored(const Dialog& dialog, const char* key) {
+  return storedText(storedModel(*dialog.settings, kQueue), key);
+}
+
+TEST(Setup, InterleavingFollowsThePaperTypeUnderItsPPDKeyword) {
+  const Dialog dialog{productPpd()};
+  const OpenPanel panel{kSetupBundle, dialog};
+  ASSERT_TRUE(panel);
+  const toolkit::NSPopUpButton* interleave = panel.popUp("ohpInterleavePopUp");
+  ASSERT_NE(interleave, nullptr);
+  for (const auto& control : panel->panelControls()) {
+    if (control.control == interleave) {
+      EXPECT_EQ(control.settingKey, "TransparencyInterleave");
+    }
+  }
+  // Plain paper: nothing to interleave.
+  EXPECT_FALSE(interleave->isEnabled());
+  EXPECT_TRUE(isGray(panel.label("ohpInterleaveStaticText")));
+  EXPECT_TRUE(panel.popUp("frontCoverPagePopUp")->isEnabled());
+  EXPECT_EQ(stored(dialog, "TransparencyInterleave"), "None");
+  EXPECT_EQ(stored(dialog, "OHPOpTray"), "Tray2");
+  EXPECT_EQ(stored(dialog, "ohpInterleave"), "(none)");
+
+  ASSERT_TRUE(choose(panel.popUp("mediaTypePopUp"), "Transparency"));
+  EXPECT_TRUE(interleave->isEnabled());
+  EXPECT_TRUE(isBlack(panel.label("ohpInterleaveStaticText")));
+  // Transparencies get no covers.
+  for (const char* outlet : {"frontCoverPagePopUp", "backCoverPagePopUp"}) {
+    EXPECT_FALSE(panel.popUp(outlet)->isEnabled()) << outlet;
+  }
+  for (const char* label : {"frontCoverPageStaticText", "backCoverPageStaticText"}) {
+    EXPECT_TRUE(isGray(panel.label(label))) << label;
+  }
+  ASSERT_TRUE(choose(panel.popUp("ohpInterleavePopUp"), "Printed"));
+  EXPECT_EQ(stored(dialog, "TransparencyInterleave"), "Printed");
+}
+
+TEST(Setup, CoverTraysAndPrintedBackCoverNeedAFrontCover) {
+  const Dialog dialog{fixturePpd("constraints.ppd")};
+  const OpenPanel panel{kSetupBundle, dialog};
+  ASSERT_TRUE(panel);
+  const toolkit::NSPopUpButton* frontTray = panel.popUp("frontCoverTrayPopUp");
+  const toolkit::NSPopUpButton* back = panel.popUp("backCoverPagePopUp");
+  ASSERT_TRUE(frontTray != nullptr && back != nullptr);
+  EXPECT_FALSE(frontTray->isEnabled());
+  EXPECT_TRUE(isGray(panel.label("frontCoverTrayStaticText")));
+  // The default "Printed" was moved to the first choice left.
+  EXPECT_EQ(stateOf(*back), (PopUpState{{"Off", "Blank Cover", "Printed Cover"}, "None", true,
+                                        false, {true, true, false}}));
+
+  ASSERT_TRUE(choose(panel.popUp("frontCoverPagePopUp"), "Blank"));
+  EXPECT_TRUE(frontTray->isEnabled());
+  EXPECT_TRUE(isBlack(panel.label("frontCoverTrayStaticText")));
+  EXPECT_EQ(stateOf(*back).itemsEnabled, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(stateOf(*back).selected, "None");
+
+  // Transparencies are not fed from the bypass tray.
+  ASSERT_TRUE(choose(panel.popUp("mediaTypePopUp"), "Transparency"));
+  EXPECT_EQ(stateOf(*panel.popUp("ohpOpTrayPopUp")).itemsEnabled,
+            (std::vector<bool>{true, true, false}));
+}
+
+TEST(Setup, A5PaperRulesOutThickPaper) {
+  const Dialog dialog{fixturePpd("constraints.ppd")};
+  const OpenPanel panel{kSetupBundle, dialog};
+  ASSERT_TRUE(panel);
+  toolkit::NSPopUpButton* media = panel.popUp("mediaTypePopUp");
+  ASSERT_TRUE(choose(media, "Thick"));
+
+  changePaper(dialog, "A5", 420, 595);
+  EXPECT_EQ(stateOf(*media), (PopUpState{{"Plain Paper", "Thick Paper", "Labels", "Transparency"},
+                                         "Plain", true, false, {true, false, true, true}}));
+  EXPECT_EQ(stored(dialog, "MediaType"), "Plain");
+
+  changePaper(dialog, "A4", 595, 842);
+  EXPECT_EQ(stateOf(*media).itemsEnabled, (std::vector<bool>{true, true, true, true}));
+}
+
+}  // namespace
+}  // namespace vezel4::panels::testing
