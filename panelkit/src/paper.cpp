@@ -94,6 +94,7 @@ host::OSStatus GetDocumentPaperName(OVSession* session, cf::StringRef* name, std
 host::OSStatus GetCustomPaperNameFromPlist(const cf::String* paperName, cf::StringRef* name,
                                            std::uint8_t* owned) {
   if (name == nullptr || owned == nullptr) return -1;
+  // Strings never change, so sharing the given one is as good as a copy of it.
   *name = cf::share(const_cast<cf::String*>(paperName));
   std::string folder;
   const host::OSErr status = host::FSFindFolder(host::kUserDomain, host::kPreferencesFolderType,
