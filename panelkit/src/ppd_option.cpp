@@ -9,6 +9,7 @@
 #include "cupsapi/ppd.h"
 #include "panelkit/foundation.h"
 #include "panelkit/session.h"
+#include "paper_rect.h"
 
 namespace vezel4::panelkit {
 namespace {
@@ -160,10 +161,9 @@ void DeletePPDUIOption(PPDUIOptionRef record) noexcept {
 bool PPDPaperSizeFindAdjustedPMRect(const PPDUIOption* record, const host::PMRect& rect,
                                     cf::String** key) {
   if (record == nullptr || !isPageSize(*record)) return false;
-  // The papers are single-precision values (libcups keeps floats), so the rectangle is rounded
-  // to single precision before the exact comparison.
-  const auto width = static_cast<double>(static_cast<float>(std::fabs(rect.right - rect.left)));
-  const auto height = static_cast<double>(static_cast<float>(std::fabs(rect.bottom - rect.top)));
+  const detail::PaperRectSize size = detail::singlePrecisionSize(rect);
+  const auto width = static_cast<double>(size.width);
+  const auto height = static_cast<double>(size.height);
   for (const PPDUIChoice& choice : record->choices) {
     if (choice.paper && choice.paper->width == width && choice.paper->length == height) {
       if (key != nullptr) *key = choice.key.get();
