@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -10,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "cf/plist.h"
 #include "host/system.h"
 #include "toolkit/controls.h"
 #include "toolkit/text.h"
@@ -595,15 +595,15 @@ bool loadNib(std::string_view text, NSObject& owner, const ClassFactory& classes
 }
 
 bool loadNibFile(const std::string& path, NSObject& owner, const ClassFactory& classes) {
-  std::ifstream in{path, std::ios::binary};
-  if (!in) {
+  const auto data = cf::createDataWithContentsOfFile(path);
+  if (data == nullptr) {
     host::NSLog("nib %s: cannot be read", path.c_str());
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  const auto bytes = data->bytes();
+  const std::string_view text{reinterpret_cast<const char*>(bytes.data()), bytes.size()};
   const std::size_t slash = path.find_last_of('/');
-  return loadNib(text.str(), owner, classes,
+  return loadNib(text, owner, classes,
                  slash == std::string::npos ? std::string_view{path}
                                             : std::string_view{path}.substr(slash + 1));
 }
