@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -77,14 +76,10 @@ Outcome loadGuarded(const std::function<bool()>& load, const std::string& fifo) 
 
 class NonRegularFiles : public testing::TestWithParam<LoaderCase> {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/vezel4-loaders-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
-  fs::path dir_;
+  const testing_support::TemporaryFolder folder_;
+  const fs::path& dir_ = folder_.path();
 };
 
 TEST_P(NonRegularFiles, AreRefusedWithoutWaitingWhileRegularFilesLoad) {
