@@ -225,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"integer", "%3$d and %3$ld", "7 and 7"},
         FormatCase{"integerFromString", "%d", "0"},
         FormatCase{"numberObject", "%4$@", "42"},
+        FormatCase{"numberObjectAsInteger", "%4$d %4$i %4$u %4$ld", "42 42 42 42"},
+        FormatCase{"numberAmongObjects", "%@ #%4$d of %3$u: %1$@", "ID #42 of 7: ID"},
         FormatCase{"nullObject", "%5$@", "(null)"},
         FormatCase{"missingArgument", "[%9$@]", "[]"},
         FormatCase{"percent", "100%% %s", "100% ID"},

@@ -16,6 +16,8 @@
 #include <memory>
 #include <utility>
 
+#include "cf/values.h"
+
 namespace vezel4::cf {
 namespace {
 
@@ -204,7 +206,11 @@ void appendArgument(std::u16string& out, const String::FormatArgument& argument,
   const Object* object = std::get<const Object*>(argument);
   if (integer) {
     long long value = 0;
-    if (const auto* s = as<String>(object)) value = s->intValue();
+    if (const auto* n = as<Number>(object)) {
+      value = n->int64Value();
+    } else if (const auto* s = as<String>(object)) {
+      value = s->intValue();
+    }
     const std::string text = std::to_string(value);
     out.append(text.begin(), text.end());
     return;

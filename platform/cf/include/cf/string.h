@@ -82,8 +82,9 @@ class VEZEL4_PLATFORM_API String final : public Object {
 
   // Formats `format` with `arguments`, as the platform's string formatting does for the
   // conversions this system uses: "%@" and "%s" insert an argument's text (a value's
-  // description, "(null)" for a null value), "%d", "%i", "%ld" and "%u" an integer (a string
-  // argument gives its intValue), "%%" a percent sign. Positional forms ("%2$@") pick the
+  // description, "(null)" for a null value), "%d", "%i", "%ld" and "%u" an integer (a number
+  // argument gives its int64Value, a string argument its intValue, anything else 0), "%%" a
+  // percent sign. Positional forms ("%2$@") pick the
   // argument by number; plain conversions take the next one. A conversion without an argument
   // inserts nothing; an unknown conversion is copied as it stands. The format is data (a
   // localised string), so nothing it holds can read memory that was not passed.
