@@ -1,17 +1,20 @@
 #include "panelkit/control_binding.h"
 
-#include <cstring>
 #include <memory>
 
 #include "cupsapi/ppd.h"
 #include "host/bundle.h"
 #include "host/system.h"
 #include "panelkit/foundation.h"
+#include "ppd_text.h"
 #include "toolkit/controls.h"
 #include "toolkit/text.h"
 
 namespace vezel4::panelkit {
 namespace {
+
+using detail::createStringFromPPDText;
+using detail::field;
 
 constexpr const char* kTrue = "True";
 constexpr const char* kFalse = "False";
@@ -41,12 +44,6 @@ cf::StringRef localized(host::NSBundle* bundle, const cf::String* key) {
   return bundle->localizedStringForKey(key);
 }
 
-// The text of a fixed-size libcups field, up to its NUL (or the field's end).
-template <std::size_t N>
-std::string_view field(const char (&text)[N]) noexcept {
-  return {text, strnlen(text, N)};
-}
-
 void initializeStaticText(const PanelTableRow& row, host::NSBundle* bundle) {
   auto* text = controlAs<toolkit::NSTextField>(row);
   if (text == nullptr || row.labelKey == nullptr) return;
@@ -74,8 +71,7 @@ void initializePopUp(const PanelTableRow& row, ppd_file_t* ppd) {
   }
   for (int i = 0; i < option->num_choices; ++i) {
     const ppd_choice_t& choice = option->choices[i];
-    // libcups has converted the texts to UTF-8 while reading the PPD.
-    popUp->addItemWithTitle(cf::String::createWithUTF8(field(choice.text)));
+    popUp->addItemWithTitle(createStringFromPPDText(choice.text));
     toolkit::NSMenuItem* item = popUp->itemAtIndex(popUp->numberOfItems() - 1);
     if (item != nullptr) {
       item->setRepresentedObject(
@@ -263,7 +259,7 @@ cf::StringRef getLocalizeValueFromPPD(ppd_file_t* ppd, const char* option,
     const auto keyword =
         cf::String::createWithBytes(field(candidate.choice), cf::kCFStringEncodingASCII);
     if (keyword != nullptr && keyword->isEqual(*choice)) {
-      return cf::String::createWithUTF8(field(candidate.text));
+      return createStringFromPPDText(candidate.text);
     }
   }
   return nullptr;
