@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "toolkit/view.h"
 
@@ -35,8 +36,12 @@ RadioShape radioShape(const toolkit::NSMatrix& matrix) noexcept {
   return shape;
 }
 
-// Item numbers count from 1; item 0 stands for item 1.
-long itemIndex(long item) noexcept { return item > 0 ? item - 1 : 0; }
+// Item numbers count from 1; item 0 stands for item 1. The index of item `item`, none for a
+// negative number.
+std::optional<long> itemIndex(long item) noexcept {
+  if (item < 0) return std::nullopt;
+  return item > 0 ? item - 1 : 0;
+}
 
 }  // namespace
 
@@ -243,8 +248,9 @@ long PDEControlDataItemGetCount(const PDEControlData* row) {
 }
 
 bool PDEControlDataItemIsEnabled(const PDEControlData* row, long item) {
-  if (row == nullptr) return false;
-  const long index = itemIndex(item);
+  const std::optional<long> found = itemIndex(item);
+  if (row == nullptr || !found) return false;
+  const long index = *found;
   switch (row->kind) {
     case kControlKindPopupButton: {
       const auto* popUp = controlAs<toolkit::NSPopUpButton>(row);
@@ -264,8 +270,9 @@ bool PDEControlDataItemIsEnabled(const PDEControlData* row, long item) {
 }
 
 void PDEControlDataItemSetEnabled(PDEControlData* row, long item, bool enable) {
-  if (row == nullptr) return;
-  const long index = itemIndex(item);
+  const std::optional<long> found = itemIndex(item);
+  if (row == nullptr || !found) return;
+  const long index = *found;
   switch (row->kind) {
     case kControlKindPopupButton:
       if (const auto* popUp = controlAs<toolkit::NSPopUpButton>(row)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,6 +266,31 @@ TEST(PopUpRows, ItemsCountFromOneAndItemZeroIsItemOne) {
   EXPECT_FALSE(popUp->itemAtIndex(2)->isEnabled());
   EXPECT_FALSE(PDEControlDataItemIsEnabled(row, 4));  // no such item
   PDEControlDataItemSetEnabled(row, 4, false);
+}
+
+// Only item 0 stands for item 1: a negative item number names no item of either kind.
+TEST(ItemNumbers, BelowZeroNameNoItem) {
+  auto popUp = popUpWith({"One", "Two"});
+  auto cells = matrix(2, 1);
+  const std::array<PDEControlDataSource, 2> sources{
+      {{1, popUp.get(), kControlKindPopupButton, nullptr},
+       {2, cells.get(), kControlKindRadioGroup, nullptr}}};
+  CTblRef table;
+  CTblCreate(&table, sources, 2, nullptr);
+  for (long index = 0; index < 2; ++index) {
+    PDEControlData* row = PDEControlDataGetByIndex(table.get(), index);
+    ASSERT_NE(row, nullptr);
+    SCOPED_TRACE(index == 0 ? "pop-up" : "radio group");
+    for (const long item : {-1L, -2L, std::numeric_limits<long>::min()}) {
+      EXPECT_FALSE(PDEControlDataItemIsEnabled(row, item)) << item;  // item 1 is enabled
+      PDEControlDataItemSetEnabled(row, item, false);
+      EXPECT_TRUE(PDEControlDataItemIsEnabled(row, 1)) << item;
+    }
+    PDEControlDataItemSetEnabled(row, 1, false);
+    PDEControlDataItemSetEnabled(row, -1, true);
+    EXPECT_FALSE(PDEControlDataItemIsEnabled(row, 1));
+    EXPECT_TRUE(PDEControlDataItemIsEnabled(row, 2));
+  }
 }
 
 // --- Values and items of radio matrices

@@ -172,8 +172,8 @@ void PDEControlDataSetIntValue(PDEControlData* row, int value, bool zeroBased);
 // Number of items: a pop-up's menu items, a one-row or one-column radio group's cells; -1
 // otherwise (other kinds, other matrices, a null row).
 [[nodiscard]] long PDEControlDataItemGetCount(const PDEControlData* row);
-// Whether item `item` (numbered from 1; 0 is taken as 1) is enabled; false when there is no such
-// item or the kind has no items.
+// Whether item `item` (numbered from 1; 0 is taken as 1, a negative number names no item) is
+// enabled; false when there is no such item or the kind has no items.
 [[nodiscard]] bool PDEControlDataItemIsEnabled(const PDEControlData* row, long item);
 // Enables or disables item `item` (numbered as above); nothing when there is no such item.
 void PDEControlDataItemSetEnabled(PDEControlData* row, long item, bool enable);
