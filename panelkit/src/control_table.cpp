@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "toolkit/view.h"
 
@@ -47,22 +48,38 @@ std::optional<long> itemIndex(long item) noexcept {
 
 // --- Panel table -------------------------------------------------------------------------------
 
-PanelTable::PanelTable() : block_{endRow()} {}
-
-PanelTable::PanelTable(std::vector<PanelTableRow> rows) : block_(std::move(rows)) {
-  block_.push_back(endRow());
+PanelTable::PanelTable() : block_(std::make_unique<PanelTableRow[]>(1)), size_(1) {
+  block_[0] = endRow();
 }
 
-std::span<PanelTableRow> PanelTable::rows() noexcept {
-  const auto end = std::find_if(block_.begin(), block_.end(),
+PanelTable::PanelTable(std::vector<PanelTableRow> rows)
+    : block_(std::make_unique<PanelTableRow[]>(rows.size() + 1)), size_(rows.size() + 1) {
+  std::move(rows.begin(), rows.end(), block_.get());
+  block_[rows.size()] = endRow();
+}
+
+PanelTable::PanelTable(PanelTable&& other) noexcept
+    : block_(std::move(other.block_)), size_(std::exchange(other.size_, 0)) {}
+
+PanelTable& PanelTable::operator=(PanelTable&& other) noexcept {
+  block_ = std::move(other.block_);
+  size_ = std::exchange(other.size_, 0);
+  return *this;
+}
+
+PanelTable::~PanelTable() = default;
+
+std::size_t PanelTable::rowCount() const noexcept {
+  const std::span<const PanelTableRow> block{block_.get(), size_};
+  const auto end = std::find_if(block.begin(), block.end(),
                                 [](const PanelTableRow& row) { return row.kind == kPanelKindEnd; });
-  return {block_.begin(), end};
+  return static_cast<std::size_t>(end - block.begin());
 }
+
+std::span<PanelTableRow> PanelTable::rows() noexcept { return {block_.get(), rowCount()}; }
 
 std::span<const PanelTableRow> PanelTable::rows() const noexcept {
-  const auto end = std::find_if(block_.begin(), block_.end(),
-                                [](const PanelTableRow& row) { return row.kind == kPanelKindEnd; });
-  return {block_.begin(), end};
+  return {block_.get(), rowCount()};
 }
 
 // --- Creation and lookup -----------------------------------------------------------------------
