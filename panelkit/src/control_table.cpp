@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "row_control.h"
 #include "toolkit/view.h"
 
 namespace vezel4::panelkit {
@@ -14,10 +15,7 @@ PanelTableRow endRow() {
   return PanelTableRow{nullptr, kPanelKindEnd, nullptr, nullptr, nullptr, false};
 }
 
-template <class Control>
-Control* controlAs(const PDEControlData* row) noexcept {
-  return row != nullptr ? dynamic_cast<Control*>(row->control) : nullptr;
-}
+using detail::controlAs;
 
 // A radio matrix's items lie along its one row or its one column.
 struct RadioShape {

@@ -52,7 +52,7 @@ CTblRef singleRow(toolkit::NSControl* control, std::uint32_t kind, const char* k
   return table;
 }
 
-// --- Panel table ----------------------------------------------------------------------------------
+// --- Panel table ---------------------------------------------------------------------------------
 
 // The text fields keep pointers to their rows: a table is never copied, and a move hands its
 // block over.

@@ -239,6 +239,15 @@ TEST(Formatting, ReadsAStringArgumentOfAnIntegerConversionAsItsIntValue) {
   EXPECT_EQ(String::createWithFormat(*str("%d"), {boxNumber.get()})->utf8(), "7");
 }
 
+TEST(Strings, CopyingAStringSharesItAndOrEmptyReplacesOnlyNull) {
+  const auto name = str("Secure print");
+  EXPECT_EQ(String::createCopy(*name), name);  // strings never change: the same object
+  EXPECT_EQ(orEmpty(name), name);
+  const auto empty = orEmpty(nullptr);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->empty());
+}
+
 TEST(Strings, InvalidUTF8GivesNothingButStrGivesTheEmptyString) {
   EXPECT_EQ(String::createWithUTF8("\xFF"), nullptr);
   ASSERT_NE(str("\xFF"), nullptr);

@@ -263,18 +263,28 @@ DataRef createDataWithContentsOfURL(const URL& url) {
   return Data::create(bytes);
 }
 
-DataRef createDataWithContentsOfFile(std::string_view path) {
-  const auto pathString = String::createWithUTF8(path);
-  if (pathString == nullptr) return nullptr;
-  const auto url = URL::createWithFileSystemPath(*pathString, false);
+DataRef createDataWithContentsOfFile(const String& path) {
+  const auto url = URL::createWithFileSystemPath(path, false);
   if (url == nullptr) return nullptr;
   return createDataWithContentsOfURL(*url);
 }
 
-ObjectRef readPropertyListFile(std::string_view path, Mutability mutability) {
+DataRef createDataWithContentsOfFile(std::string_view path) {
+  const auto pathString = String::createWithUTF8(path);
+  if (pathString == nullptr) return nullptr;
+  return createDataWithContentsOfFile(*pathString);
+}
+
+ObjectRef readPropertyListFile(const String& path, Mutability mutability) {
   const auto data = createDataWithContentsOfFile(path);
   if (data == nullptr) return nullptr;
   return createPropertyListFromXMLData(*data, mutability);
+}
+
+ObjectRef readPropertyListFile(std::string_view path, Mutability mutability) {
+  const auto pathString = String::createWithUTF8(path);
+  if (pathString == nullptr) return nullptr;
+  return readPropertyListFile(*pathString, mutability);
 }
 
 bool writePropertyListFile(std::string_view path, const Object& value) {

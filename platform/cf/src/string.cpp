@@ -272,6 +272,11 @@ StringRef String::createWithCString(const char* cString, CFStringEncoding encodi
 
 StringRef String::create() { return std::make_shared<String>(Private{}, std::u16string{}); }
 
+StringRef String::createCopy(const String& string) {
+  auto shared = share(const_cast<String*>(&string));
+  return shared != nullptr ? shared : createWithCharacters(string.characters());
+}
+
 StringRef String::createWithFormat(const String& format,
                                    std::initializer_list<FormatArgument> arguments) {
   const std::u16string_view f = format.characters();
@@ -410,9 +415,10 @@ int String::intValue() const noexcept {
   return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-StringRef str(std::string_view utf8) {
-  auto s = String::createWithUTF8(utf8);
-  return s != nullptr ? s : String::create();
+StringRef str(std::string_view utf8) { return orEmpty(String::createWithUTF8(utf8)); }
+
+StringRef orEmpty(StringRef string) {
+  return string != nullptr ? std::move(string) : String::create();
 }
 
 }  // namespace vezel4::cf

@@ -118,7 +118,7 @@ NSTextField::~NSTextField() {
 cf::StringRef NSTextField::stringValue() const { return text_; }
 
 void NSTextField::setStringValue(cf::StringRef value) {
-  text_ = value != nullptr ? std::move(value) : cf::String::create();
+  text_ = cf::orEmpty(std::move(value));
   NSText& editor = NSText::fieldEditor();
   if (editor.field_ == this) editor.clampSelection();
 }

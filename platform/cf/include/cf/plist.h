@@ -42,11 +42,15 @@ enum class Mutability {
 [[nodiscard]] VEZEL4_PLATFORM_API DataRef createDataWithContentsOfURL(const URL& url);
 
 // The same for the POSIX path `path` (a relative path counts from the current folder); null also
-// when no file URL can be made of it (empty, holding NUL, not valid UTF-8).
+// when no file URL can be made of it (empty, holding NUL, not valid UTF-8 or not convertible to
+// it).
+[[nodiscard]] VEZEL4_PLATFORM_API DataRef createDataWithContentsOfFile(const String& path);
 [[nodiscard]] VEZEL4_PLATFORM_API DataRef createDataWithContentsOfFile(std::string_view path);
 
 // The property list in the XML file at `path`, or null (createDataWithContentsOfFile and
 // createPropertyListFromXMLData in one step).
+[[nodiscard]] VEZEL4_PLATFORM_API ObjectRef readPropertyListFile(const String& path,
+                                                                 Mutability mutability);
 [[nodiscard]] VEZEL4_PLATFORM_API ObjectRef readPropertyListFile(std::string_view path,
                                                                  Mutability mutability);
 

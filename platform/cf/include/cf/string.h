@@ -79,6 +79,10 @@ class VEZEL4_PLATFORM_API String final : public Object {
                                                    CFStringEncoding encoding);
   // The empty string (a new object each time; strings are compared by value).
   [[nodiscard]] static StringRef create();
+  // An owning reference to a string equal to `string`, for keeping one that was borrowed: the
+  // same object when a std::shared_ptr owns it (strings never change, so sharing one is as good
+  // as a copy), else a new string with the same characters.
+  [[nodiscard]] static StringRef createCopy(const String& string);
 
   // Formats `format` with `arguments`, as the platform's string formatting does for the
   // conversions this system uses: "%@" and "%s" insert an argument's text (a value's
@@ -139,5 +143,8 @@ class VEZEL4_PLATFORM_API String final : public Object {
 // Convenience for literals and UTF-8 text known to be valid: an empty string instead of null
 // when `utf8` is not valid UTF-8.
 [[nodiscard]] VEZEL4_PLATFORM_API StringRef str(std::string_view utf8);
+
+// `string` itself, or a new empty string for null: for string properties that are never null.
+[[nodiscard]] VEZEL4_PLATFORM_API StringRef orEmpty(StringRef string);
 
 }  // namespace vezel4::cf
