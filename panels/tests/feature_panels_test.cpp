@@ -22,14 +22,6 @@ namespace {
 
 using Lines = std::vector<std::pair<std::string, std::string>>;
 
-// Every test runs on the system version the hosts set.
-class HostSystemVersion final : public ::testing::Environment {
- public:
-  void SetUp() override { host::setSystemVersion(kHostSystemVersion); }
-};
-[[maybe_unused]] ::testing::Environment* const hostSystemVersion =
-    ::testing::AddGlobalTestEnvironment(new HostSystemVersion);
-
 // A pop-up of the page and one of its choices.
 struct Choice {
   const char* popUp;    // outlet

@@ -167,7 +167,7 @@ TEST(Finishing, ScaleToFitTakesTheDestinationPaperFromSystem10_4On) {
   // list (in an empty Preferences folder here) renames no paper.
   {
     const ScopedPreferencesFolder preferences;
-    const ScopedSystemVersion system{0x1039};
+    const host::ScopedSystemVersion system{0x1039};
     panel->willShow();
     EXPECT_TRUE(panel.popUp("staplePopUp")->isEnabled());
   }

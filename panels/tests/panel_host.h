@@ -36,18 +36,6 @@ inline std::string productPpd() { return VEZEL4_PRODUCT_PPD; }
 // The queue every test dialog prints to.
 inline constexpr std::string_view kQueue = "Queue1";
 
-// The system version the hosts set at start-up; a test of an older system sets its own for its
-// duration (ScopedSystemVersion).
-inline constexpr std::uint32_t kHostSystemVersion = 0x1049;
-
-class ScopedSystemVersion {
- public:
-  explicit ScopedSystemVersion(std::uint32_t version) { host::setSystemVersion(version); }
-  ScopedSystemVersion(const ScopedSystemVersion&) = delete;
-  ScopedSystemVersion& operator=(const ScopedSystemVersion&) = delete;
-  ~ScopedSystemVersion() { host::setSystemVersion(kHostSystemVersion); }
-};
-
 // An empty Preferences folder of the user's for the scope's duration.
 class ScopedPreferencesFolder {
  public:
