@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -308,8 +309,14 @@ TEST_P(FeaturePanel, CreationUnderConstraintsStoresTheValuesTheConstraintsLeave)
 
 TEST_P(FeaturePanel, MissingOptionIsHiddenAndASingleChoiceStaysDisabled) {
   const Dialog dialog{fixturePpd("partial.ppd")};
+  std::optional<host::ScopedLogCapture> log{std::in_place};
   const OpenPanel panel{param().bundle, dialog};
   ASSERT_TRUE(panel);
+  // The pop-up was not filled, and the control table has no option record for it.
+  const std::string missingOption = std::string{"keyword:"} + param().missing.key + " is NULL";
+  EXPECT_EQ(std::count(log->lines().begin(), log->lines().end(), "init Popup Error!"), 1);
+  EXPECT_EQ(std::count(log->lines().begin(), log->lines().end(), missingOption), 1);
+  log.reset();
   const auto expectSingleChoiceDisabled = [&](const char* when) {
     const toolkit::NSPopUpButton* single = panel.popUp(param().singleChoice.popUp);
     ASSERT_NE(single, nullptr);

@@ -107,22 +107,18 @@ TEST(Finishing, BookletFollowsDuplexAndLeavesOnlyTheStaplesItAllows) {
   EXPECT_FALSE(panel.checkBox("ovduplexCheckBox")->performClick());  // refused
 }
 
-TEST(Finishing, InnerTrayUndoesOffsetStackingAndTheUserSeesItUndone) {
+TEST(Finishing, InnerTrayHasNoFinisherAndNoOffsetStacking) {
   const Dialog dialog{productPpd()};
   const OpenPanel panel{kFinishingBundle, dialog};
   ASSERT_TRUE(panel);
   toolkit::NSButton* offset = panel.checkBox("offsetCheckBox");
   ASSERT_NE(offset, nullptr);
-  ASSERT_TRUE(offset->performClick());
-  ASSERT_EQ(stored(dialog, "Offset"), "True");
 
   ASSERT_TRUE(choose(panel.popUp("outputBinPopUp"), "InnerTray"));
-  EXPECT_EQ(offset->state(), toolkit::NSOffState);
   EXPECT_FALSE(offset->isEnabled());
-  EXPECT_EQ(stored(dialog, "Offset"), "False");
-  EXPECT_TRUE(cupsapi::isMarked(*dialog.ppd, "Offset", "False"));
+  EXPECT_EQ(offset->state(), toolkit::NSOffState);
   for (const char* outlet : {"staplePopUp", "punchPopUp", "foldPopUp"}) {
-    EXPECT_FALSE(panel.popUp(outlet)->isEnabled()) << outlet;  // the inner tray has no finisher
+    EXPECT_FALSE(panel.popUp(outlet)->isEnabled()) << outlet;
   }
   for (const char* label : {"stapleStaticText", "punchStaticText", "foldStaticText"}) {
     EXPECT_TRUE(isGray(panel.label(label))) << label;
@@ -131,10 +127,35 @@ TEST(Finishing, InnerTrayUndoesOffsetStackingAndTheUserSeesItUndone) {
 
   ASSERT_TRUE(choose(panel.popUp("outputBinPopUp"), "FinisherUpper"));
   EXPECT_TRUE(offset->isEnabled());
-  EXPECT_EQ(offset->state(), toolkit::NSOffState);  // undone stays undone
+  ASSERT_TRUE(offset->performClick());
+  EXPECT_EQ(stored(dialog, "Offset"), "True");
+  // Offset stacking rules the inner tray out in turn.
+  EXPECT_EQ(stateOf(*panel.popUp("outputBinPopUp")).itemsEnabled,
+            (std::vector<bool>{true, true, false}));
   for (const char* label : {"stapleStaticText", "punchStaticText", "foldStaticText"}) {
     EXPECT_TRUE(isBlack(panel.label(label))) << label;
   }
+}
+
+TEST(Finishing, PaperChangeUndoesAPunchingTheNewPaperCannotTakeAndShowsItUndone) {
+  const Dialog dialog{productPpd()};
+  const OpenPanel panel{kFinishingBundle, dialog};
+  ASSERT_TRUE(panel);
+  toolkit::NSPopUpButton* punch = panel.popUp("punchPopUp");
+  ASSERT_TRUE(choose(punch, "3Hole"));
+  ASSERT_EQ(stored(dialog, "Punch"), "3Hole");
+
+  changePaper(dialog, "A3", 842, 1191);
+  EXPECT_EQ(stateOf(*punch), (PopUpState{{"Off", "2 Holes", "3 Holes", "4 Holes"}, "None", true,
+                                         false, {true, true, false, true}}));
+  EXPECT_EQ(stored(dialog, "Punch"), "None");
+  EXPECT_TRUE(cupsapi::isMarked(*dialog.ppd, "Punch", "None"));
+  EXPECT_EQ(summaryLines(*panel->summaryInfo())[7],
+            (std::pair<std::string, std::string>{"Hole punch", "Off"}));
+
+  changePaper(dialog, "A4", 595, 842);
+  EXPECT_EQ(stateOf(*punch).itemsEnabled, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(stateOf(*punch).selected, "None");  // undone stays undone
 }
 
 TEST(Finishing, PaperChangeToASizeTheFinisherCannotHandleDisablesStaplePunchAndFold) {

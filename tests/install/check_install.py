@@ -55,10 +55,11 @@ def check_bundle(folder: Path, name: str, platform_dir: Path, problems: list[str
         return
     # The installed run path must lead to the installed platform library, not the build tree's.
     linked = subprocess.run(["ldd", str(library)], capture_output=True, text=True).stdout
-    platform = [line for line in linked.splitlines() if "libvezel4-platform" in line]
-    if not platform or "not found" in platform[0] or str(platform_dir) not in platform[0]:
+    found = [line.split("=>", 1)[1].split("(", 1)[0].strip()
+             for line in linked.splitlines() if "libvezel4-platform" in line and "=>" in line]
+    if len(found) != 1 or Path(os.path.realpath(found[0])).parent != platform_dir.resolve():
         problems.append(f"{library} does not find the platform library in {platform_dir}: "
-                        f"{platform}")
+                        f"{found}")
 
 
 def main() -> int:
