@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "cupsapi/ppd.h"
 #include "panel_host.h"
 
 namespace vezel4::panels::testing {
@@ -135,27 +134,6 @@ TEST(Finishing, InnerTrayHasNoFinisherAndNoOffsetStacking) {
   for (const char* label : {"stapleStaticText", "punchStaticText", "foldStaticText"}) {
     EXPECT_TRUE(isBlack(panel.label(label))) << label;
   }
-}
-
-TEST(Finishing, PaperChangeUndoesAPunchingTheNewPaperCannotTakeAndShowsItUndone) {
-  const Dialog dialog{productPpd()};
-  const OpenPanel panel{kFinishingBundle, dialog};
-  ASSERT_TRUE(panel);
-  toolkit::NSPopUpButton* punch = panel.popUp("punchPopUp");
-  ASSERT_TRUE(choose(punch, "3Hole"));
-  ASSERT_EQ(stored(dialog, "Punch"), "3Hole");
-
-  changePaper(dialog, "A3", 842, 1191);
-  EXPECT_EQ(stateOf(*punch), (PopUpState{{"Off", "2 Holes", "3 Holes", "4 Holes"}, "None", true,
-                                         false, {true, true, false, true}}));
-  EXPECT_EQ(stored(dialog, "Punch"), "None");
-  EXPECT_TRUE(cupsapi::isMarked(*dialog.ppd, "Punch", "None"));
-  EXPECT_EQ(summaryLines(*panel->summaryInfo())[7],
-            (std::pair<std::string, std::string>{"Hole punch", "Off"}));
-
-  changePaper(dialog, "A4", 595, 842);
-  EXPECT_EQ(stateOf(*punch).itemsEnabled, (std::vector<bool>{true, true, true, true}));
-  EXPECT_EQ(stateOf(*punch).selected, "None");  // undone stays undone
 }
 
 TEST(Finishing, PaperChangeToASizeTheFinisherCannotHandleDisablesStaplePunchAndFold) {

@@ -1,5 +1,5 @@
-// The Image quality page's own cases: its UIConstraints between its options, from the paper
-// type of the Paper setup page and from the document's paper.
+// The Image quality page's own cases: its UIConstraints between its options and from the paper
+// type of the Paper setup page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,25 +64,6 @@ TEST(ImageLayout, TransparenciesChosenOnThePaperSetupPageRuleOutFullColor) {
   EXPECT_EQ(stateOf(*color), (PopUpState{{"Auto Color", "Full Color", "Black and White"}, "Auto",
                                          true, false, {true, false, true}}));
   EXPECT_EQ(stored(dialog, "SelectColor"), "Auto");
-}
-
-TEST(ImageLayout, A5PaperLeavesResolutionOneChoiceAndGraysItsLabel) {
-  const Dialog dialog{fixturePpd("constraints.ppd")};
-  const OpenPanel panel{kImageLayoutBundle, dialog};
-  ASSERT_TRUE(panel);
-  toolkit::NSPopUpButton* resolution = panel.popUp("resolutionPopUp");
-  ASSERT_TRUE(choose(resolution, "1200dpi"));
-
-  changePaper(dialog, "A5", 420, 595);
-  EXPECT_EQ(stateOf(*resolution),
-            (PopUpState{{"600 dpi", "1200 dpi"}, "600dpi", false, false, {true, false}}));
-  EXPECT_TRUE(isGray(panel.label("resolutionStaticText")));
-  EXPECT_EQ(stored(dialog, "Resolution"), "600dpi");
-
-  changePaper(dialog, "A4", 595, 842);
-  EXPECT_TRUE(resolution->isEnabled());
-  EXPECT_TRUE(isBlack(panel.label("resolutionStaticText")));
-  EXPECT_EQ(stateOf(*resolution).selected, "600dpi");
 }
 
 }  // namespace

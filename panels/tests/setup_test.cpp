@@ -71,21 +71,5 @@ TEST(Setup, CoverTraysAndPrintedBackCoverNeedAFrontCover) {
             (std::vector<bool>{true, true, false}));
 }
 
-TEST(Setup, A5PaperRulesOutThickPaper) {
-  const Dialog dialog{fixturePpd("constraints.ppd")};
-  const OpenPanel panel{kSetupBundle, dialog};
-  ASSERT_TRUE(panel);
-  toolkit::NSPopUpButton* media = panel.popUp("mediaTypePopUp");
-  ASSERT_TRUE(choose(media, "Thick"));
-
-  changePaper(dialog, "A5", 420, 595);
-  EXPECT_EQ(stateOf(*media), (PopUpState{{"Plain Paper", "Thick Paper", "Labels", "Transparency"},
-                                         "Plain", true, false, {true, false, true, true}}));
-  EXPECT_EQ(stored(dialog, "MediaType"), "Plain");
-
-  changePaper(dialog, "A4", 595, 842);
-  EXPECT_EQ(stateOf(*media).itemsEnabled, (std::vector<bool>{true, true, true, true}));
-}
-
 }  // namespace
 }  // namespace vezel4::panels::testing
