@@ -321,7 +321,7 @@ TEST_P(FeaturePanel, MissingOptionIsHiddenAndASingleChoiceStaysDisabled) {
     const toolkit::NSPopUpButton* single = panel.popUp(param().singleChoice.popUp);
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->numberOfItems(), 1) << when;
-    EXPECT_FALSE(single->isEnabled()) << when;
+    EXPECT_TRUE(disabled(single)) << when;
     EXPECT_TRUE(isGray(panel.label(param().singleChoice.label))) << when;
   };
 

@@ -44,7 +44,7 @@ TEST_P(FinishingCheckBox, ClickStoresTheChoiceAtTheBoxsStateAndShowsTheStoredVal
   ASSERT_TRUE(box->performClick());
   EXPECT_EQ(stored(dialog, c.key), c.storedAfterClick);
   EXPECT_EQ(box->state(), c.stateAfterClick);
-  EXPECT_TRUE(box->isEnabled());  // a check box is never disabled for having one choice
+  EXPECT_TRUE(enabled(box));  // a check box is never disabled for having one choice
   if (c.storedAfterSecondClick) {
     ASSERT_TRUE(box->performClick());
     EXPECT_EQ(stored(dialog, c.key), *c.storedAfterSecondClick);
@@ -80,7 +80,7 @@ TEST(Finishing, BookletFollowsDuplexAndLeavesOnlyTheStaplesItAllows) {
   EXPECT_TRUE(isGray(panel.label("combinationStaticText")));
   EXPECT_EQ(stateOf(*staple).itemsEnabled,
             (std::vector<bool>{true, true, true, true, false, false, false}));
-  EXPECT_TRUE(staple->isEnabled());
+  EXPECT_TRUE(enabled(staple));
 
   ASSERT_TRUE(panel.checkBox("ovduplexCheckBox")->performClick());
   EXPECT_EQ(stateOf(*combination), (PopUpState{{"Off", "Booklet"}, "None", true, false, {true, true}}));
@@ -89,19 +89,19 @@ TEST(Finishing, BookletFollowsDuplexAndLeavesOnlyTheStaplesItAllows) {
   ASSERT_TRUE(choose(combination, "Booklet"));
   EXPECT_EQ(stored(dialog, "Combination"), "Booklet");
   // A booklet is two-sided and collated: both boxes keep their state and take no input.
-  EXPECT_FALSE(panel.checkBox("ovduplexCheckBox")->isEnabled());
+  EXPECT_TRUE(disabled(panel.checkBox("ovduplexCheckBox")));
   EXPECT_EQ(panel.checkBox("ovduplexCheckBox")->state(), toolkit::NSOnState);
-  EXPECT_FALSE(panel.checkBox("ovcollateCheckBox")->isEnabled());
+  EXPECT_TRUE(disabled(panel.checkBox("ovcollateCheckBox")));
   EXPECT_EQ(panel.checkBox("ovcollateCheckBox")->state(), toolkit::NSOnState);
   // Only "Off" is left of the staples (the saddle stitch needs another paper size), so the
   // staple pop-up is disabled; punching is not allowed at all.
   EXPECT_EQ(stateOf(*staple).itemsEnabled,
             (std::vector<bool>{true, false, false, false, false, false, false}));
-  EXPECT_FALSE(staple->isEnabled());
+  EXPECT_TRUE(disabled(staple));
   EXPECT_TRUE(isGray(panel.label("stapleStaticText")));
-  EXPECT_FALSE(panel.popUp("punchPopUp")->isEnabled());
+  EXPECT_TRUE(disabled(panel.popUp("punchPopUp")));
   EXPECT_TRUE(isGray(panel.label("punchStaticText")));
-  EXPECT_TRUE(panel.popUp("foldPopUp")->isEnabled());
+  EXPECT_TRUE(enabled(panel.popUp("foldPopUp")));
   EXPECT_TRUE(isBlack(panel.label("foldStaticText")));
   EXPECT_FALSE(panel.checkBox("ovduplexCheckBox")->performClick());  // refused
 }
@@ -114,10 +114,10 @@ TEST(Finishing, InnerTrayHasNoFinisherAndNoOffsetStacking) {
   ASSERT_NE(offset, nullptr);
 
   ASSERT_TRUE(choose(panel.popUp("outputBinPopUp"), "InnerTray"));
-  EXPECT_FALSE(offset->isEnabled());
+  EXPECT_TRUE(disabled(offset));
   EXPECT_EQ(offset->state(), toolkit::NSOffState);
   for (const char* outlet : {"staplePopUp", "punchPopUp", "foldPopUp"}) {
-    EXPECT_FALSE(panel.popUp(outlet)->isEnabled()) << outlet;
+    EXPECT_TRUE(disabled(panel.popUp(outlet))) << outlet;
   }
   for (const char* label : {"stapleStaticText", "punchStaticText", "foldStaticText"}) {
     EXPECT_TRUE(isGray(panel.label(label))) << label;
@@ -125,7 +125,7 @@ TEST(Finishing, InnerTrayHasNoFinisherAndNoOffsetStacking) {
   EXPECT_TRUE(isBlack(panel.label("outputBinStaticText")));
 
   ASSERT_TRUE(choose(panel.popUp("outputBinPopUp"), "FinisherUpper"));
-  EXPECT_TRUE(offset->isEnabled());
+  EXPECT_TRUE(enabled(offset));
   ASSERT_TRUE(offset->performClick());
   EXPECT_EQ(stored(dialog, "Offset"), "True");
   // Offset stacking rules the inner tray out in turn.
@@ -142,14 +142,14 @@ TEST(Finishing, PaperChangeToASizeTheFinisherCannotHandleDisablesStaplePunchAndF
   ASSERT_TRUE(panel);
   changePaper(dialog, "A5", 420, 595);
   for (const char* outlet : {"staplePopUp", "punchPopUp", "foldPopUp"}) {
-    EXPECT_FALSE(panel.popUp(outlet)->isEnabled()) << outlet;
+    EXPECT_TRUE(disabled(panel.popUp(outlet))) << outlet;
   }
   for (const char* label : {"stapleStaticText", "punchStaticText", "foldStaticText"}) {
     EXPECT_TRUE(isGray(panel.label(label))) << label;
   }
   changePaper(dialog, "A4", 595, 842);
   for (const char* outlet : {"staplePopUp", "punchPopUp", "foldPopUp"}) {
-    EXPECT_TRUE(panel.popUp(outlet)->isEnabled()) << outlet;
+    EXPECT_TRUE(enabled(panel.popUp(outlet))) << outlet;
   }
 }
 
@@ -160,7 +160,7 @@ TEST(Finishing, ScaleToFitTakesTheDestinationPaperFromSystem10_4On) {
   const OpenPanel panel{kFinishingBundle, dialog};
   ASSERT_TRUE(panel);
   // The A4 document is printed on A5, which the finisher does not staple.
-  EXPECT_FALSE(panel.popUp("staplePopUp")->isEnabled());
+  EXPECT_TRUE(disabled(panel.popUp("staplePopUp")));
 
   // An older system knows no scale to fit: the document's own A4 paper counts. Its custom paper
   // list (in an empty Preferences folder here) renames no paper.
@@ -168,10 +168,10 @@ TEST(Finishing, ScaleToFitTakesTheDestinationPaperFromSystem10_4On) {
     const ScopedPreferencesFolder preferences;
     const host::ScopedSystemVersion system{0x1039};
     panel->willShow();
-    EXPECT_TRUE(panel.popUp("staplePopUp")->isEnabled());
+    EXPECT_TRUE(enabled(panel.popUp("staplePopUp")));
   }
   panel->willShow();
-  EXPECT_FALSE(panel.popUp("staplePopUp")->isEnabled());
+  EXPECT_TRUE(disabled(panel.popUp("staplePopUp")));
 }
 
 TEST(Finishing, ACheckBoxDisabledByAConstraintTakesNothingElseWithIt) {
@@ -179,18 +179,18 @@ TEST(Finishing, ACheckBoxDisabledByAConstraintTakesNothingElseWithIt) {
   const OpenPanel panel{kFinishingBundle, dialog};
   ASSERT_TRUE(panel);
   // The left binding edge turned Offset's default off at creation.
-  EXPECT_FALSE(panel.checkBox("offsetCheckBox")->isEnabled());
+  EXPECT_TRUE(disabled(panel.checkBox("offsetCheckBox")));
   EXPECT_EQ(panel.checkBox("offsetCheckBox")->state(), toolkit::NSOffState);
   for (const char* label : kLabels) EXPECT_TRUE(isBlack(panel.label(label))) << label;
 
   ASSERT_TRUE(choose(panel.popUp("bindingPopUp"), "TopEdge"));
-  EXPECT_FALSE(panel.checkBox("centerEraseCheckBox")->isEnabled());
-  EXPECT_TRUE(panel.checkBox("offsetCheckBox")->isEnabled());
+  EXPECT_TRUE(disabled(panel.checkBox("centerEraseCheckBox")));
+  EXPECT_TRUE(enabled(panel.checkBox("offsetCheckBox")));
   EXPECT_EQ(stored(dialog, "Offset"), "False");
   for (const char* label : kLabels) EXPECT_TRUE(isBlack(panel.label(label))) << label;
   for (const auto& control : panel->panelControls()) {
     if (control.settingKey != "CenterErase") {
-      EXPECT_TRUE(control.control->isEnabled()) << control.control->identifier();
+      EXPECT_TRUE(enabled(control.control)) << control.control->identifier();
     }
   }
 }
@@ -208,7 +208,7 @@ TEST(Finishing, PaperTypeChosenOnThePaperSetupPageTurnsDuplexOff) {
   EXPECT_EQ(duplex->state(), toolkit::NSOnState);  // not refreshed yet
   finishing->willShow();
   EXPECT_EQ(duplex->state(), toolkit::NSOffState);
-  EXPECT_FALSE(duplex->isEnabled());
+  EXPECT_TRUE(disabled(duplex));
   EXPECT_EQ(stored(dialog, "OVDuplex"), "False");
   EXPECT_TRUE(finishing->shouldPrint());
   EXPECT_EQ(text(cf::as<cf::String>(dialog.settings->value("OVDuplex"))), "False");

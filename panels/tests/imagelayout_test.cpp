@@ -19,7 +19,7 @@ TEST(ImageLayout, BlackAndWhiteDisablesTextColorMatchingWithItsLabelAndKeepsItsV
   ASSERT_TRUE(panel);
   const toolkit::NSPopUpButton* matching = panel.popUp("textColorMatchingPopUp");
   ASSERT_NE(matching, nullptr);
-  ASSERT_TRUE(matching->isEnabled());
+  ASSERT_TRUE(enabled(matching));
   ASSERT_TRUE(isBlack(panel.label("textColorMatchingStaticText")));
 
   ASSERT_TRUE(choose(panel.popUp("selectColorPopUp"), "Grayscale"));
@@ -29,7 +29,7 @@ TEST(ImageLayout, BlackAndWhiteDisablesTextColorMatchingWithItsLabelAndKeepsItsV
   EXPECT_EQ(stored(dialog, "TextColorMatching"), "Vivid");
 
   ASSERT_TRUE(choose(panel.popUp("selectColorPopUp"), "Auto"));
-  EXPECT_TRUE(matching->isEnabled());
+  EXPECT_TRUE(enabled(matching));
   EXPECT_TRUE(isBlack(panel.label("textColorMatchingStaticText")));
 }
 

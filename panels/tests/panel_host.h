@@ -174,11 +174,32 @@ inline bool choose(toolkit::NSPopUpButton* popUp, std::string_view choice) {
   return popUp != nullptr && popUp->userSelectItemAtIndex(itemOfChoice(*popUp, choice));
 }
 
-inline bool isGray(const toolkit::NSTextField* label) {
-  return label != nullptr && label->textColor() == toolkit::NSColor::grayColor();
+// Whether a control takes input (enabled) or not; a missing control fails both.
+inline ::testing::AssertionResult enabledIs(const toolkit::NSControl* control, bool expected) {
+  if (control == nullptr) return ::testing::AssertionFailure() << "no such control";
+  if (control->isEnabled() == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << control->identifier() << (expected ? " is disabled" : " is enabled");
 }
-inline bool isBlack(const toolkit::NSTextField* label) {
-  return label != nullptr && label->textColor() == toolkit::NSColor::blackColor();
+inline ::testing::AssertionResult enabled(const toolkit::NSControl* control) {
+  return enabledIs(control, true);
+}
+inline ::testing::AssertionResult disabled(const toolkit::NSControl* control) {
+  return enabledIs(control, false);
+}
+
+// Whether a label is drawn gray (its control disabled) or black; a missing label fails both.
+inline ::testing::AssertionResult colourIs(const toolkit::NSTextField* label,
+                                           const toolkit::NSColor& colour, const char* name) {
+  if (label == nullptr) return ::testing::AssertionFailure() << "no such label";
+  if (label->textColor() == colour) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << label->identifier() << " is not " << name;
+}
+inline ::testing::AssertionResult isGray(const toolkit::NSTextField* label) {
+  return colourIs(label, toolkit::NSColor::grayColor(), "gray");
+}
+inline ::testing::AssertionResult isBlack(const toolkit::NSTextField* label) {
+  return colourIs(label, toolkit::NSColor::blackColor(), "black");
 }
 
 // The model dictionary of the test queue as key → value text, for the keys asked for ("(none)"

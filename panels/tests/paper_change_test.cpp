@@ -42,11 +42,11 @@ TEST_P(PaperChange, UndoesAChoiceTheNewPaperForbidsAndKeepsItUndone) {
   EXPECT_EQ(stateOf(*popUp), c.after);
   EXPECT_EQ(storedText(model, c.key), c.after.selected);
   EXPECT_TRUE(cupsapi::isMarked(*dialog.ppd, c.key, c.after.selected.c_str()));
-  EXPECT_EQ(isGray(panel.label(c.label)), c.labelGray);
+  EXPECT_TRUE(c.labelGray ? isGray(panel.label(c.label)) : isBlack(panel.label(c.label)));
 
   changePaper(dialog, "A4", 595, 842);
   EXPECT_EQ(stateOf(*popUp).itemsEnabled, std::vector<bool>(c.after.titles.size(), true));
-  EXPECT_TRUE(popUp->isEnabled());
+  EXPECT_TRUE(enabled(popUp));
   EXPECT_TRUE(isBlack(panel.label(c.label)));
   EXPECT_EQ(stateOf(*popUp).selected, c.after.selected);
 }

@@ -25,19 +25,19 @@ TEST(Setup, InterleavingFollowsThePaperTypeUnderItsPPDKeyword) {
     }
   }
   // Plain paper: nothing to interleave.
-  EXPECT_FALSE(interleave->isEnabled());
+  EXPECT_TRUE(disabled(interleave));
   EXPECT_TRUE(isGray(panel.label("ohpInterleaveStaticText")));
-  EXPECT_TRUE(panel.popUp("frontCoverPagePopUp")->isEnabled());
+  EXPECT_TRUE(enabled(panel.popUp("frontCoverPagePopUp")));
   EXPECT_EQ(stored(dialog, "TransparencyInterleave"), "None");
   EXPECT_EQ(stored(dialog, "OHPOpTray"), "Tray2");
   EXPECT_EQ(stored(dialog, "ohpInterleave"), "(none)");
 
   ASSERT_TRUE(choose(panel.popUp("mediaTypePopUp"), "Transparency"));
-  EXPECT_TRUE(interleave->isEnabled());
+  EXPECT_TRUE(enabled(interleave));
   EXPECT_TRUE(isBlack(panel.label("ohpInterleaveStaticText")));
   // Transparencies get no covers.
   for (const char* outlet : {"frontCoverPagePopUp", "backCoverPagePopUp"}) {
-    EXPECT_FALSE(panel.popUp(outlet)->isEnabled()) << outlet;
+    EXPECT_TRUE(disabled(panel.popUp(outlet))) << outlet;
   }
   for (const char* label : {"frontCoverPageStaticText", "backCoverPageStaticText"}) {
     EXPECT_TRUE(isGray(panel.label(label))) << label;
@@ -53,14 +53,14 @@ TEST(Setup, CoverTraysAndPrintedBackCoverNeedAFrontCover) {
   const toolkit::NSPopUpButton* frontTray = panel.popUp("frontCoverTrayPopUp");
   const toolkit::NSPopUpButton* back = panel.popUp("backCoverPagePopUp");
   ASSERT_TRUE(frontTray != nullptr && back != nullptr);
-  EXPECT_FALSE(frontTray->isEnabled());
+  EXPECT_TRUE(disabled(frontTray));
   EXPECT_TRUE(isGray(panel.label("frontCoverTrayStaticText")));
   // The default "Printed" was moved to the first choice left.
   EXPECT_EQ(stateOf(*back), (PopUpState{{"Off", "Blank Cover", "Printed Cover"}, "None", true,
                                         false, {true, true, false}}));
 
   ASSERT_TRUE(choose(panel.popUp("frontCoverPagePopUp"), "Blank"));
-  EXPECT_TRUE(frontTray->isEnabled());
+  EXPECT_TRUE(enabled(frontTray));
   EXPECT_TRUE(isBlack(panel.label("frontCoverTrayStaticText")));
   EXPECT_EQ(stateOf(*back).itemsEnabled, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(stateOf(*back).selected, "None");

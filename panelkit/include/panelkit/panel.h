@@ -51,9 +51,6 @@
 
 namespace vezel4::panelkit {
 
-// The suffix of every class name of every bundle.
-inline constexpr std::string_view kClassNameSuffix = "_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650";
-
 // The handler of "PMPrintDestinationPaperDidChangeNotification".
 inline constexpr std::string_view kUpdatePaperSizeSelector = "updatePaperSize:";
 
