@@ -102,8 +102,8 @@ void PanelSkeleton::createControlTable() {
   std::vector<PDEControlDataSource> sources;
   sources.reserve(definition_.controlSources.size());
   for (const ControlSourceSpec& spec : definition_.controlSources) {
-    sources.push_back({spec.id, spec.outlet.empty() ? nullptr : outletControl(spec.outlet),
-                       spec.kind, spec.key});
+    sources.push_back(
+        {spec.id, spec.outlet.empty() ? nullptr : outletControl(spec.outlet), spec.kind, spec.key});
   }
   CTblCreate(&mCTLtableRef, sources, definition_.controlSourceCount, ppd);
 }
@@ -140,7 +140,9 @@ cf::StringRef PanelSkeleton::panelName() {
   return thePDEName;
 }
 
-cf::StringRef PanelSkeleton::panelKind() { return cf::String::createWithUTF8(definition_.panelKind); }
+cf::StringRef PanelSkeleton::panelKind() {
+  return cf::String::createWithUTF8(definition_.panelKind);
+}
 
 void PanelSkeleton::willShow() { updateUI(); }
 
@@ -235,6 +237,10 @@ bool PanelSkeleton::performSelector(std::string_view selector, toolkit::NSObject
 void PanelSkeleton::updateUI() {
   UpdateCST();
   getPPDSettingsFromPrintSettings();
+  showValues();
+}
+
+void PanelSkeleton::showValues() {
   if (panelTable == nullptr) {
     host::NSLog("%s", definition_.log.updateUI);
     return;

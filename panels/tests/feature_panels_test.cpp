@@ -25,10 +25,10 @@ using Lines = std::vector<std::pair<std::string, std::string>>;
 
 // A pop-up of the page and one of its choices.
 struct Choice {
-  const char* popUp;    // outlet
-  const char* key;      // PPD option keyword
-  const char* choice;   // choice keyword
-  const char* title;    // what the pop-up shows for it
+  const char* popUp;   // outlet
+  const char* key;     // PPD option keyword
+  const char* choice;  // choice keyword
+  const char* title;   // what the pop-up shows for it
 };
 
 // An option whose pop-up and label a case looks at.
@@ -46,6 +46,7 @@ struct FeaturePanelCase {
   std::string principalClass;
   std::string title;   // "PDETitle"
   std::string action;  // every control's action
+
   std::span<const panelkit::ControlSourceSpec> controlSources;  // the bundle's own table
   // supportedPPDOptionKeys, in panel-table order.
   std::vector<std::string> keys;
@@ -119,8 +120,8 @@ const std::vector<FeaturePanelCase>& cases() {
           .ids = {300, 301, 302, 304, 305, 306, 307, 308, 309, 310, 354, 355, 356, 357, 358, 359},
           .logLines = {"[Finishing]updateUI", "[Finishing]restoreValuesAndReturnError",
                        "[Finishing]summaryInfo"},
-          .productDefaults = {"True", "False", "False", "FinisherUpper", "LeftEdge", "None",
-                              "None", "None", "None", "False"},
+          .productDefaults = {"True", "False", "False", "FinisherUpper", "LeftEdge", "None", "None",
+                              "None", "None", "False"},
           .productSummary = {{"Collate copies", "On"},
                              {"Offset each copy", "Off"},
                              {"Print on both sides", "Off"},
@@ -211,13 +212,15 @@ TEST_P(FeaturePanel, BundleIsOfferedOnlyForThePrintDialogTypeAndOnlyWithAPPD) {
   EXPECT_TRUE(plugIn->initWithBundle(bundle));
 
   const Dialog dialog{productPpd()};
-  const auto other = plugIn->PDEPanelsForType("00000000-0000-0000-0000-000000000000", dialog.callback);
+  const auto other =
+      plugIn->PDEPanelsForType("00000000-0000-0000-0000-000000000000", dialog.callback);
   ASSERT_TRUE(other.has_value());
   EXPECT_TRUE(other->empty());
 
   const Dialog noPPD{fixturePpd("no-such-file.ppd")};
   ASSERT_EQ(noPPD.ppdFile(), nullptr);
-  EXPECT_FALSE(plugIn->PDEPanelsForType(host::kPDEPanelTypePrintDialog, noPPD.callback).has_value());
+  EXPECT_FALSE(
+      plugIn->PDEPanelsForType(host::kPDEPanelTypePrintDialog, noPPD.callback).has_value());
 
   const auto offered = plugIn->PDEPanelsForType(host::kPDEPanelTypePrintDialog, dialog.callback);
   ASSERT_TRUE(offered.has_value());
@@ -402,8 +405,8 @@ TEST_P(FeaturePanel, RestoreKeepsStoredValuesAndStoresDefaultsForTheRest) {
   const OpenPanel panel{param().bundle, dialog};
   ASSERT_TRUE(panel);
   const Choice& choice = param().userChoice;
-  const std::string& otherKey = param().keys.front() != choice.key ? param().keys.front()
-                                                                   : param().keys.back();
+  const std::string& otherKey =
+      param().keys.front() != choice.key ? param().keys.front() : param().keys.back();
   // Values as a saved print job brings them: one option changed, another not stored at all.
   cf::MutableDictionary* model = modelOf(*dialog.settings);
   ASSERT_NE(model, nullptr);

@@ -11,9 +11,9 @@
 namespace vezel4::panels::testing {
 namespace {
 
-const std::vector<const char*> kLabels = {"outputBinStaticText", "bindingStaticText",
+const std::vector<const char*> kLabels = {"outputBinStaticText",   "bindingStaticText",
                                           "combinationStaticText", "stapleStaticText",
-                                          "punchStaticText", "foldStaticText"};
+                                          "punchStaticText",       "foldStaticText"};
 
 std::string stored(const Dialog& dialog, const char* key) {
   return storedText(storedModel(*dialog.settings, kQueue), key);
@@ -76,14 +76,16 @@ TEST(Finishing, BookletFollowsDuplexAndLeavesOnlyTheStaplesItAllows) {
 
   // One-sided: no booklet, so the combination pop-up has one choice left and is disabled. A4
   // paper and the left edge forbid the saddle stitch and the top and right staples.
-  EXPECT_EQ(stateOf(*combination), (PopUpState{{"Off", "Booklet"}, "None", false, false, {true, false}}));
+  EXPECT_EQ(stateOf(*combination),
+            (PopUpState{{"Off", "Booklet"}, "None", false, false, {true, false}}));
   EXPECT_TRUE(isGray(panel.label("combinationStaticText")));
   EXPECT_EQ(stateOf(*staple).itemsEnabled,
             (std::vector<bool>{true, true, true, true, false, false, false}));
   EXPECT_TRUE(enabled(staple));
 
   ASSERT_TRUE(panel.checkBox("ovduplexCheckBox")->performClick());
-  EXPECT_EQ(stateOf(*combination), (PopUpState{{"Off", "Booklet"}, "None", true, false, {true, true}}));
+  EXPECT_EQ(stateOf(*combination),
+            (PopUpState{{"Off", "Booklet"}, "None", true, false, {true, true}}));
   EXPECT_TRUE(isBlack(panel.label("combinationStaticText")));
 
   ASSERT_TRUE(choose(combination, "Booklet"));

@@ -61,8 +61,11 @@ TEST(ImageLayout, TransparenciesChosenOnThePaperSetupPageRuleOutFullColor) {
 
   ASSERT_TRUE(choose(setup.popUp("mediaTypePopUp"), "Transparency"));
   imageLayout->willShow();
-  EXPECT_EQ(stateOf(*color), (PopUpState{{"Auto Color", "Full Color", "Black and White"}, "Auto",
-                                         true, false, {true, false, true}}));
+  EXPECT_EQ(stateOf(*color), (PopUpState{{"Auto Color", "Full Color", "Black and White"},
+                                         "Auto",
+                                         true,
+                                         false,
+                                         {true, false, true}}));
   EXPECT_EQ(stored(dialog, "SelectColor"), "Auto");
 }
 

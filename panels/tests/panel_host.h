@@ -71,8 +71,7 @@ inline const BundleInfo kSetupBundle{SETUP_BUNDLE_DIR,
 
 // The document's paper becomes `name` (portrait, `width` × `height` points) and the dialog says
 // so, as it does when the user changes the page setup.
-inline void changePaper(const Dialog& dialog, std::string_view name, double width,
-                        double height) {
+inline void changePaper(const Dialog& dialog, std::string_view name, double width, double height) {
   dialog.pageFormat->setPaper(std::make_shared<host::PMPaper>(cf::str(name), width, height));
   host::NSNotificationCenter::defaultCenter().postNotificationName(
       host::kPMPrintDestinationPaperDidChangeNotification, dialog.settings.get());
@@ -220,7 +219,8 @@ inline cf::MutableDictionary* modelOf(const host::PMPrintSettings& settings) {
 }
 
 // The summary as (title, value) pairs in the order of "Summary Display Order".
-inline std::vector<std::pair<std::string, std::string>> summaryLines(const cf::Dictionary& summary) {
+inline std::vector<std::pair<std::string, std::string>> summaryLines(
+    const cf::Dictionary& summary) {
   std::vector<std::pair<std::string, std::string>> lines;
   const auto* order = cf::as<cf::Array>(summary.getValue("Summary Display Order"));
   if (order == nullptr) return lines;

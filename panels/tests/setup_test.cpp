@@ -56,8 +56,10 @@ TEST(Setup, CoverTraysAndPrintedBackCoverNeedAFrontCover) {
   EXPECT_TRUE(disabled(frontTray));
   EXPECT_TRUE(isGray(panel.label("frontCoverTrayStaticText")));
   // The default "Printed" was moved to the first choice left.
-  EXPECT_EQ(stateOf(*back), (PopUpState{{"Off", "Blank Cover", "Printed Cover"}, "None", true,
-                                        false, {true, true, false}}));
+  EXPECT_EQ(
+      stateOf(*back),
+      (PopUpState{
+          {"Off", "Blank Cover", "Printed Cover"}, "None", true, false, {true, true, false}}));
 
   ASSERT_TRUE(choose(panel.popUp("frontCoverPagePopUp"), "Blank"));
   EXPECT_TRUE(enabled(frontTray));

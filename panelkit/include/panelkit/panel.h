@@ -62,10 +62,10 @@ inline constexpr std::string_view kSummaryDisplayOrderKey = "Summary Display Ord
 // One panel-table row, before its control is known: the control is the nib outlet `outlet`.
 struct PanelRowSpec {
   std::string_view outlet;
-  std::int16_t kind = 0;                // kPanelKind…
-  const char* settingKey = nullptr;     // static storage; null for static text
-  const char* labelKey = nullptr;       // static storage; null where the control has no label
-  bool withColon = false;               // static text: ":" follows the label
+  std::int16_t kind = 0;             // kPanelKind…
+  const char* settingKey = nullptr;  // static storage; null for static text
+  const char* labelKey = nullptr;    // static storage; null where the control has no label
+  bool withColon = false;            // static text: ":" follows the label
 };
 
 // A pop-up or check box bound to the PPD option `keyword`, stored and labelled under it.
@@ -85,8 +85,8 @@ struct PanelRowSpec {
 struct ControlSourceSpec {
   std::int16_t id = 0;
   std::string_view outlet;
-  std::uint32_t kind = 0;        // kControlKind…
-  const char* key = nullptr;     // PPD option keyword (a label carries its control's)
+  std::uint32_t kind = 0;     // kControlKind…
+  const char* key = nullptr;  // PPD option keyword (a label carries its control's)
 };
 
 // The fixed texts a panel logs (NSLog) when it has no panel table.
@@ -201,8 +201,7 @@ class PanelSkeleton : public host::PDEPanel {
   // Builds the tables: installPanelTable, then createControlTable.
   virtual void ControlTable();
   // The refresh: UpdateCST first, so that a value the constraint pass changed is what is read
-  // back and shown; then getPPDSettingsFromPrintSettings; then every row that has a value shows
-  // it (without a panel table: the updateUI log line instead).
+  // back and shown; then getPPDSettingsFromPrintSettings; then showValues.
   virtual void updateUI();
   // The action method: stores the sender's choice in the model dictionary and the PPD marks
   // (when the control table knows the sender), then refreshes.
@@ -213,6 +212,9 @@ class PanelSkeleton : public host::PDEPanel {
 
   // Enables everything and runs the constraint pass, while the panel has its constraints.
   void UpdateCST();
+  // Every row that has a value shows it in its control; without a panel table the updateUI log
+  // line instead.
+  void showValues();
   // The paper-change handler (the notification is not examined): a refresh.
   void updatePaperSize(toolkit::NSNotification* notification);
 

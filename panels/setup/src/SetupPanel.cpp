@@ -95,10 +95,12 @@ constexpr panelkit::PanelDefinition SetupPanelDefinition{
 
 }  // namespace
 
-SetupPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::SetupPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650() noexcept
+SetupPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::
+    SetupPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650() noexcept
     : PanelSkeleton(SetupPanelDefinition) {}
 
-void SetupPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::connectOutlets(panelkit::OutletVisitor& visit) {
+void SetupPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::connectOutlets(
+    panelkit::OutletVisitor& visit) {
   visit("mediaTypePopUp", mediaTypePopUp);
   visit("frontCoverPagePopUp", frontCoverPagePopUp);
   visit("frontCoverTrayPopUp", frontCoverTrayPopUp);
