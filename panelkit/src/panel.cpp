@@ -70,6 +70,8 @@ bool PanelSkeleton::initWithCallback(const std::shared_ptr<host::PDEPluginCallba
 
   pdePluginCallbackObject.reset();
   pluginBundle.reset();
+  mSession.object = nullptr;  // the session record borrowed them
+  mSession.Bundle = nullptr;
   return false;
 }
 
