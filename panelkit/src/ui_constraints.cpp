@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "panelkit/control_table.h"
 #include "panelkit/foundation.h"
@@ -81,53 +83,123 @@ const UIConstraintsCachedValue& cache(UIConstraintsValueCache& cache, const cf::
   return cache.pairs.front();
 }
 
-// The value of option1 in this pass, first match wins: the cache, the model dictionary, and for
-// "PageSize" the document's paper; a value found in the dictionary or the document is cached.
-// Nothing when none of them gives one (the caller then uses the PPD's current choice).
-std::optional<cf::StringRef> passValue(const cf::String& option, std::string_view keyword,
-                                       UIConstraintsValueCache& pass, OVSession* session) {
-  if (const UIConstraintsCachedValue* pair = findCached(pass, option)) return pair->value;
-
-  cf::String* stored = nullptr;
-  if (PDECustomGetJobTicketPPDDict(session, &option, &stored) == host::noErr &&
-      stored != nullptr) {
-    return cache(pass, option, stored).value;
-  }
-  if (keyword == "PageSize") {
-    std::uint8_t owned = 0;
-    // The name keeps itself alive; the flag only reports whether it was handed over.
-    const cf::StringRef paper = GetPaperNameByStandardTicketArgument(&owned, session);
-    if (paper != nullptr) return cache(pass, option, paper.get()).value;
-  }
-  return std::nullopt;
+bool isASCII(std::string_view text) noexcept {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80U; });
 }
 
-// The keyword of the option's current choice, or null.
-cf::String* currentChoice(const PPDUIOption& option) noexcept {
-  if (option.curIndex < 0 || option.curIndex >= option.numChoices ||
-      static_cast<std::size_t>(option.curIndex) >= option.choices.size()) {
-    return nullptr;
-  }
-  return option.choices[static_cast<std::size_t>(option.curIndex)].key.get();
+// Whether a string can be made of the bytes (they are well-formed UTF-8).
+bool isUTF8(std::string_view text) {
+  return isASCII(text) || cf::String::createWithUTF8(text) != nullptr;
 }
 
-// Whether the record is in force: option1 has the value choice1 now.
-bool isInForce(const ppd_const_t& record, PPDUIOption& option1Record,
-               UIConstraintsValueCache& pass, OVSession* session) {
-  const cf::StringRef choice1 = cf::String::createWithUTF8(field(record.choice1));
-  const cf::StringRef option1 = cf::String::createWithUTF8(field(record.option1));
-  std::optional<cf::StringRef> value;
-  if (option1 != nullptr) value = passValue(*option1, field(record.option1), pass, session);
-  const cf::String* current = value ? value->get() : currentChoice(option1Record);
-  return CFStringEqualTo(current, choice1.get(), true);
+// The exact UTF-8 text of a string; none for no string or one without an exact form.
+std::optional<std::string> utf8(const cf::String* string) {
+  if (string == nullptr) return std::nullopt;
+  return string->getCString(cf::kCFStringEncodingUTF8);
 }
+
+// Whether `string` is the text of the UTF-8 bytes `text`, compared unit by unit (ASCII text,
+// the keywords' usual form, needs no conversion).
+bool isText(const cf::String& string, std::string_view text) {
+  if (!isASCII(text)) return string.equalsUTF8(text);
+  const std::u16string_view units = string.characters();
+  return units.size() == text.size() &&
+         std::equal(units.begin(), units.end(), text.begin(),
+                    [](char16_t unit, char c) { return unit == static_cast<char16_t>(c); });
+}
+
+// What one pass knows of an option named as option1: whether an option record can be set up
+// for it, and its value (the first of: the cache, the model dictionary, for "PageSize" the
+// document's paper, the PPD's current choice).
+//
+// The answers depend on the model dictionary and the PPD's marks, which change during a pass
+// only when a target's value is stored; an answer is therefore worked out again after each
+// target was handled, except a cached value, which by the cache rule holds for the whole pass.
+// So every record sees what looking everything up again for it would give, at the cost of one
+// look-up per option.
+class PassValues {
+ public:
+  PassValues(ppd_file_t& ppd, UIConstraintsValueCache& cache, OVSession* session,
+             std::size_t options)
+      : ppd_(ppd), cache_(cache), session_(session) {
+    known_.reserve(options);
+  }
+
+  // Whether option1 has the value choice1 now; nothing when the record is to be skipped (no
+  // option record can be set up for option1).
+  std::optional<bool> isInForce(const ppd_const_t& record) {
+    const Known& known = lookUp(record);
+    if (!known.setUp) return std::nullopt;
+    const std::string_view choice1 = field(record.choice1);
+    return known.value && *known.value == choice1 && isUTF8(choice1);
+  }
+
+  // A target's value may have been stored: the dictionary and the marks may differ now.
+  void targetHandled() noexcept { ++generation_; }
+
+ private:
+  struct Known {
+    std::uint64_t generation = 0;
+    bool setUp = false;
+    bool cached = false;               // the value came from the cache and holds for the pass
+    std::optional<std::string> value;  // its UTF-8 text; none matches no choice
+  };
+
+  const Known& lookUp(const ppd_const_t& record) {
+    const std::string_view keyword = field(record.option1);
+    auto [entry, isNew] = known_.try_emplace(keyword);
+    Known& known = entry->second;
+    if (!isNew && known.generation == generation_) return known;
+    known.generation = generation_;
+    const ppd_choice_t* current =
+        PPDUIOptionCurrentChoice(&ppd_, terminated(record.option1).data());
+    known.setUp = current != nullptr;
+    if (!known.setUp || known.cached) return known;
+
+    const cf::StringRef option = cf::String::createWithUTF8(keyword);
+    if (option != nullptr) {
+      if (const UIConstraintsCachedValue* pair = findCached(cache_, *option)) {
+        return remember(known, pair->value.get());
+      }
+      cf::String* stored = nullptr;
+      if (PDECustomGetJobTicketPPDDict(session_, option.get(), &stored) == host::noErr &&
+          stored != nullptr) {
+        return remember(known, cache(cache_, *option, stored).value.get());
+      }
+      if (keyword == "PageSize") {
+        std::uint8_t owned = 0;
+        // The name keeps itself alive; the flag only reports whether it was handed over.
+        const cf::StringRef paper = GetPaperNameByStandardTicketArgument(&owned, session_);
+        if (paper != nullptr)
+          return remember(known, cache(cache_, *option, paper.get()).value.get());
+      }
+    }
+    // The current choice's keyword, when a string can be made of it.
+    const std::string_view choice = field(current->choice);
+    known.value = isUTF8(choice) ? std::optional<std::string>{choice} : std::nullopt;
+    return known;
+  }
+
+  static const Known& remember(Known& known, const cf::String* cached) {
+    known.cached = true;
+    known.value = utf8(cached);
+    return known;
+  }
+
+  ppd_file_t& ppd_;
+  UIConstraintsValueCache& cache_;
+  OVSession* session_;
+  std::unordered_map<std::string_view, Known> known_;
+  std::uint64_t generation_ = 0;
+};
 
 // The first control of the table that has a key, is not static text, and shows `option`.
 PDEControlData* controlShowing(CTbl* table, std::string_view option) {
   for (long i = 0; i < PDEControlDataTblGetCount(table); ++i) {
     PDEControlData* row = PDEControlDataGetByIndex(table, i);
     if (row != nullptr && row->key != nullptr && !isKind(*row, kControlKindStaticText) &&
-        row->key->equalsUTF8(option)) {
+        isText(*row->key, option)) {
       return row;
     }
   }
@@ -189,7 +261,8 @@ std::int32_t UIConstraintsPPDInitializeArgument(const ppd_file_t* ppd, UIConstra
   if (ppd->num_consts > 0 && ppd->consts != nullptr) {
     const auto count = static_cast<std::size_t>(ppd->num_consts);
     // A PPD too large to copy leaves the list as it was: every selection is then empty.
-    std::unique_ptr<ppd_const_t[]> copy{new (std::nothrow) ppd_const_t[count]()};
+    // Every byte is copied over, so the block needs no zeroing first.
+    std::unique_ptr<ppd_const_t[]> copy{new (std::nothrow) ppd_const_t[count]};
     if (copy != nullptr) {
       std::copy_n(ppd->consts, count, copy.get());
       list->ppdConstT = std::move(copy);
@@ -211,15 +284,21 @@ ppd_const_t* CreateUIConstrainstPPDListForEveryUserPaneArgument(const PPDKeyTabl
 
   // One flag per selectable constraint index, so the selection keeps PPD order.
   std::bitset<kMaxSelectableUIConstraints> selected;
-  const auto selectable = static_cast<std::size_t>(
-      list->ppdConstT != nullptr
-          ? std::clamp(list->iNumOfUIConstraints, 0, kMaxSelectableUIConstraints)
-          : 0);
+  const auto selectable =
+      static_cast<std::size_t>(list->ppdConstT != nullptr ? std::clamp(list->iNumOfUIConstraints, 0,
+                                                                       kMaxSelectableUIConstraints)
+                                                          : 0);
+  std::vector<std::string_view> keys;
   for (const PPDKeyTableRow* row = keyTable; row != nullptr && row->key[0] != '\0'; ++row) {
-    const std::string_view key = field(row->key);
-    for (std::size_t i = 0; i < selectable; ++i) {
-      const ppd_const_t& record = list->ppdConstT[i];
-      if (field(record.option1) == key || field(record.option2) == key) selected.set(i);
+    keys.push_back(field(row->key));
+  }
+  // A record is flagged when either of its options is one of the rows' keys.
+  for (std::size_t i = 0; i < selectable; ++i) {
+    const std::string_view option1 = field(list->ppdConstT[i].option1);
+    const std::string_view option2 = field(list->ppdConstT[i].option2);
+    if (std::any_of(keys.begin(), keys.end(),
+                    [&](std::string_view key) { return key == option1 || key == option2; })) {
+      selected.set(i);
     }
   }
   const auto selectedCount = static_cast<std::int32_t>(selected.count());
@@ -229,8 +308,7 @@ ppd_const_t* CreateUIConstrainstPPDListForEveryUserPaneArgument(const PPDKeyTabl
   auto node = std::make_unique<UIConstraintsListLocalCtrl>();
   node->self = node.get();
   // Zero records still make an array of its own: the panel then runs its refreshes.
-  node->localConstraints =
-      std::make_unique<ppd_const_t[]>(static_cast<std::size_t>(selectedCount));
+  node->localConstraints = std::make_unique<ppd_const_t[]>(static_cast<std::size_t>(selectedCount));
   std::size_t next = 0;
   for (std::size_t i = 0; i < selectable; ++i) {
     if (selected.test(i)) node->localConstraints[next++] = list->ppdConstT[i];
@@ -267,29 +345,26 @@ std::int32_t UpdateUIConstraintsPPDArgument(const ppd_const_t* constraints, std:
   return result;
 }
 
-std::int32_t UpdateUIConstraintsPPDImplementArgument(const ppd_const_t* constraints,
-                                                     std::int32_t count,
-                                                     const PPDKeyTableRow* /*keyTable*/,
-                                                     std::int32_t /*keyRows*/, CTbl* table,
-                                                     UIConstraintsValueCache* cache,
-                                                     OVSession* session) {
+std::int32_t UpdateUIConstraintsPPDImplementArgument(
+    const ppd_const_t* constraints, std::int32_t count, const PPDKeyTableRow* /*keyTable*/,
+    std::int32_t /*keyRows*/, CTbl* table, UIConstraintsValueCache* cache, OVSession* session) {
   const TraceScope trace("UpdateUIConstraintsPPDImplementArgument()");
   ppd_file_t* ppd = nullptr;
   if (GetPPDReference(session, &ppd) != host::noErr || ppd == nullptr) return kUIConstraintsNoErr;
   _DebugLog(trace.get(), "iCstCount =%d ", count);
 
   UIConstraintsValueCache local;
-  UIConstraintsValueCache& pass = cache != nullptr ? *cache : local;
+  PassValues values(*ppd, cache != nullptr ? *cache : local, session,
+                    static_cast<std::size_t>(std::max(count, 0)));
   for (std::int32_t i = 0; constraints != nullptr && i < count; ++i) {
     const ppd_const_t& record = constraints[i];
-    PPDUIOption option1;  // cleared when it goes out of scope
-    if (!SetupPPDUIOption(option1, ppd, terminated(record.option1).data())) continue;
-    if (!isInForce(record, option1, pass, session)) continue;
+    if (values.isInForce(record) != true) continue;  // not in force, or skipped
 
     _DebugLog(trace.get(), "Constraints [%s]:[%s] vs [%s]:[%s]", record.option1, record.choice1,
               record.option2, record.choice2);
     if (PDEControlData* target = controlShowing(table, field(record.option2))) {
       UIConstraintsPPDDisableSingleControlOrItemArgument(target, ppd, &record, session);
+      values.targetHandled();
     }
   }
   FreePPDReference(ppd);
@@ -343,8 +418,7 @@ void UIConstraintsPPDDisableRelatedControl(CTbl* table, PDEControlData* control,
   const std::int32_t id = PDEControlDataID(control);
   const PPDKeyTableRow* row = nullptr;
   // The rows end at the given count, and at the end row should the count go past it.
-  for (std::int32_t i = 0; keyTable != nullptr && i < keyRows && keyTable[i].key[0] != '\0';
-       ++i) {
+  for (std::int32_t i = 0; keyTable != nullptr && i < keyRows && keyTable[i].key[0] != '\0'; ++i) {
     if (keyTable[i].controlID == id) {
       row = &keyTable[i];
       break;

@@ -11,8 +11,8 @@
 #include <deque>
 #include <fstream>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,7 +129,7 @@ class Pane {
       const auto colour = dynamic_cast<const toolkit::NSTextField&>(*row->control).textColor();
       return colour == toolkit::NSColor::blackColor()  ? "black"
              : colour == toolkit::NSColor::grayColor() ? "gray"
-                                                        : "other";
+                                                       : "other";
     }
     std::string result = row->control->isEnabled() ? "on" : "off";
     if (const auto* popUp = dynamic_cast<const toolkit::NSPopUpButton*>(row->control)) {
@@ -251,8 +251,7 @@ std::vector<std::string> describe(const ppd_const_t* records, std::int32_t count
   std::vector<std::string> lines;
   for (std::int32_t i = 0; i < count; ++i) {
     const ppd_const_t& r = records[i];
-    lines.push_back(std::string{r.option1} + " " + r.choice1 + " > " + r.option2 + " " +
-                    r.choice2);
+    lines.push_back(std::string{r.option1} + " " + r.choice1 + " > " + r.option2 + " " + r.choice2);
   }
   return lines;
 }
@@ -278,11 +277,11 @@ TEST(UIConstraintsList, CopiesTheRecordsAndSelectsThoseNamingThePanelsOptionsExa
       CreateUIConstrainstPPDListForEveryUserPaneArgument(finishing.data(), &count, &list);
   ASSERT_NE(first, nullptr);
   // PPD order, either option, case-sensitive ("fold" is not Fold).
-  EXPECT_EQ(describe(first, count),
-            (std::vector<std::string>{"Media Film > Staple Corner", "Staple Corner > Media Film",
-                                      "Duplex true > Punch 2Hole", "Duplex True > Punch 4Hole",
-                                      "media Glossy > Fold Half",
-                                      "Finisher Installed > Fold ZFold"}));
+  EXPECT_EQ(
+      describe(first, count),
+      (std::vector<std::string>{"Media Film > Staple Corner", "Staple Corner > Media Film",
+                                "Duplex true > Punch 2Hole", "Duplex True > Punch 4Hole",
+                                "media Glossy > Fold Half", "Finisher Installed > Fold ZFold"}));
 
   const std::vector<PPDKeyTableRow> media{keyRow("Media", 500, nullptr), PPDKeyTableRow{}};
   const ppd_const_t* second =
@@ -371,9 +370,9 @@ std::string writeManyConstraints(const std::vector<std::string>& tail) {
 
 TEST(UIConstraintsList, OnlyTheFirst4096RecordsCanAct) {
   // Record 4095 is the last that can be selected; 4096 and later never are.
-  const std::string path = writeManyConstraints({"*Trigger True *Staple Center",
-                                                 "*Trigger True *Staple Corner",
-                                                 "*Trigger True *Staple Booklet"});
+  const std::string path =
+      writeManyConstraints({"*Trigger True *Staple Center", "*Trigger True *Staple Corner",
+                            "*Trigger True *Staple Booklet"});
   Pane pane(path, {{400, kControlKindPopupButton, "Staple", 450}});
   std::remove(path.c_str());
   EXPECT_EQ(pane.list().iNumOfUIConstraints, kMaxSelectableUIConstraints + 2);
@@ -384,7 +383,8 @@ TEST(UIConstraintsList, OnlyTheFirst4096RecordsCanAct) {
   EXPECT_EQ(pane.state(400), "on: None* Corner -Center Booklet");
 }
 
-// --- When a constraint is in force -----------------------------------------------------------------
+// --- When a constraint is in force
+// -----------------------------------------------------------------
 
 struct ForceCase {
   std::string name;
@@ -401,8 +401,8 @@ class ConstraintForce : public ::testing::TestWithParam<ForceCase> {};
 TEST_P(ConstraintForce, DisablesWhatTheCurrentValuesForbid) {
   const ForceCase& c = GetParam();
   Pane pane(fixture("constraints_force.ppd"), {{400, kControlKindPopupButton, "Staple", 450},
-                                                {401, kControlKindPopupButton, "Punch", 451},
-                                                {402, kControlKindPopupButton, "Fold", 452}});
+                                               {401, kControlKindPopupButton, "Punch", 451},
+                                               {402, kControlKindPopupButton, "Fold", 452}});
   pane.mark(c.marks);
   pane.store(c.stored);
   pane.refresh();
@@ -489,14 +489,14 @@ class ConstraintTarget : public ::testing::TestWithParam<TargetCase> {};
 TEST_P(ConstraintTarget, ChangesTheTargetByItsKind) {
   const TargetCase& c = GetParam();
   Pane pane(fixture("constraints_targets.ppd"), {{500, kControlKindPopupButton, "Tray", 550},
-                                                  {501, kControlKindPopupButton, "Bin", 551},
-                                                  {502, kControlKindPopupButton, "Staple", 552},
-                                                  {503, kControlKindPopupButton, "Punch", 553},
-                                                  {504, kControlKindRadioGroup, "Quality", 554},
-                                                  {505, kControlKindCheckBox, "Duplex", 0},
-                                                  {506, kControlKindCheckBox, "Offset", 0},
-                                                  {507, kControlKindEditText, "Note", 0},
-                                                  {508, kControlKindIcon, "Logo", 0}});
+                                                 {501, kControlKindPopupButton, "Bin", 551},
+                                                 {502, kControlKindPopupButton, "Staple", 552},
+                                                 {503, kControlKindPopupButton, "Punch", 553},
+                                                 {504, kControlKindRadioGroup, "Quality", 554},
+                                                 {505, kControlKindCheckBox, "Duplex", 0},
+                                                 {506, kControlKindCheckBox, "Offset", 0},
+                                                 {507, kControlKindEditText, "Note", 0},
+                                                 {508, kControlKindIcon, "Logo", 0}});
   pane.store(c.stored);
   pane.refresh();
   for (const auto& [id, state] : c.states) EXPECT_EQ(pane.state(id), state) << "control " << id;
@@ -656,12 +656,13 @@ TEST(RelatedControlsRule, UsesTheFirstSixteenIDsAndSkipsUnknownOnes) {
   EXPECT_EQ(pane.state(817), "black");  // its control is enabled
 }
 
-// --- The option values of one pass ----------------------------------------------------------------
+// --- The option values of one pass
+// ----------------------------------------------------------------
 
 TEST(PassValues, AValueReadEarlyInAPassServesTheWholePass) {
   Pane pane(fixture("constraints_cache.ppd"), {{700, kControlKindPopupButton, "Media", 750},
-                                                {701, kControlKindPopupButton, "Tray", 751},
-                                                {702, kControlKindPopupButton, "Finish", 752}});
+                                               {701, kControlKindPopupButton, "Tray", 751},
+                                               {702, kControlKindPopupButton, "Finish", 752}});
   pane.store({{"Media", "Glossy"}, {"Tray", "Manual"}});
   pane.refresh();
   EXPECT_EQ(pane.state(700), "on: Plain* -Glossy Film");
@@ -674,19 +675,32 @@ TEST(PassValues, AValueReadEarlyInAPassServesTheWholePass) {
   EXPECT_EQ(pane.state(752), "gray");
 }
 
+TEST(PassValues, WhatAStoredValueChangesInThePPDIsReadAgain) {
+  Pane pane(fixture("constraints_cache.ppd"), {{710, kControlKindCheckBox, "ManualFeed", 0},
+                                               {711, kControlKindPopupButton, "Staple", 761}});
+  pane.store({{"Media", "Film"}, {"ManualFeed", "False"}});
+  ASSERT_EQ(pane.marked("InputSlot"), "Tray1");
+  pane.refresh();
+  EXPECT_EQ(pane.state(710), "off: 1");
+  EXPECT_EQ(pane.stored("ManualFeed"), "True");
+  EXPECT_EQ(pane.marked("InputSlot"), "(none)");
+  EXPECT_EQ(pane.state(711), "on: None* -Corner Center");
+}
+
 TEST(PassValues, TheCacheHoldsCopiesNewestFirstAndComesBeforeTheJobTicket) {
   Pane pane(fixture("constraints_force.ppd"), {{400, kControlKindPopupButton, "Staple", 450},
-                                                {401, kControlKindPopupButton, "Punch", 451}});
+                                               {401, kControlKindPopupButton, "Punch", 451},
+                                               {402, kControlKindPopupButton, "Fold", 452}});
   const std::string long41(41, 'x');
   pane.store({{"Media", "Film"}, {"Duplex", long41}, {"Finisher", "Installed"}});
   const ppd_const_t* records = pane.list().ppdConstT.get();
   const std::int32_t count = pane.list().iNumOfUIConstraints;
 
   UIConstraintsValueCache cache;
-  EXPECT_EQ(UpdateUIConstraintsPPDImplementArgument(records, count, pane.keyTable().data(),
-                                                    pane.keyRows(), pane.table(), &cache,
-                                                    pane.session()),
-            kUIConstraintsNoErr);
+  EXPECT_EQ(
+      UpdateUIConstraintsPPDImplementArgument(records, count, pane.keyTable().data(),
+                                              pane.keyRows(), pane.table(), &cache, pane.session()),
+      kUIConstraintsNoErr);
   // Staple and media have no stored value, Finisher is no option: only two pairs.
   ASSERT_EQ(cache.pairs.size(), 2U);
   EXPECT_EQ(text(cache.pairs[0].option.get()), "Duplex");
@@ -694,6 +708,8 @@ TEST(PassValues, TheCacheHoldsCopiesNewestFirstAndComesBeforeTheJobTicket) {
   EXPECT_EQ(text(cache.pairs[1].option.get()), "Media");
   EXPECT_EQ(text(cache.pairs[1].value.get()), "Film");
   EXPECT_EQ(pane.state(400), "on: None* -Corner Center");
+  // Every record was given, "Media Film > fold ZFold" too: it names no control.
+  EXPECT_EQ(pane.state(402), "on: None* Half ZFold");
 
   // A pair already in the cache wins over the job ticket; a value longer than 41 bytes is not
   // kept, so it matches nothing.
