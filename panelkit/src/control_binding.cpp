@@ -1,37 +1,30 @@
 #include "panelkit/control_binding.h"
 
-#include <cstring>
 #include <memory>
 
 #include "cupsapi/ppd.h"
 #include "host/bundle.h"
 #include "host/system.h"
 #include "panelkit/foundation.h"
+#include "ppd_text.h"
+#include "row_control.h"
 #include "toolkit/controls.h"
 #include "toolkit/text.h"
 
 namespace vezel4::panelkit {
 namespace {
 
+using detail::controlAs;
+using detail::createStringFromPPDText;
+using detail::field;
+
 constexpr const char* kTrue = "True";
 constexpr const char* kFalse = "False";
 constexpr const char* kPublic = "public";
 constexpr const char* kPrivate = "private";
 
-template <class Control>
-Control* controlAs(const PanelTableRow& row) noexcept {
-  return dynamic_cast<Control*>(row.control);
-}
-
 bool is(const cf::String* value, const char* text) {
   return value != nullptr && value->equalsUTF8(text);
-}
-
-// An owning reference to a borrowed string: the same object, or an equal copy when no owner
-// shares it.
-cf::StringRef owned(const cf::String& string) {
-  auto shared = cf::share(const_cast<cf::String*>(&string));
-  return shared != nullptr ? shared : cf::String::createWithCharacters(string.characters());
 }
 
 // The bundle's localised string for `key`: the table's text, or the key when the table lacks
@@ -41,14 +34,8 @@ cf::StringRef localized(host::NSBundle* bundle, const cf::String* key) {
   return bundle->localizedStringForKey(key);
 }
 
-// The text of a fixed-size libcups field, up to its NUL (or the field's end).
-template <std::size_t N>
-std::string_view field(const char (&text)[N]) noexcept {
-  return {text, strnlen(text, N)};
-}
-
 void initializeStaticText(const PanelTableRow& row, host::NSBundle* bundle) {
-  auto* text = controlAs<toolkit::NSTextField>(row);
+  auto* text = controlAs<toolkit::NSTextField>(&row);
   if (text == nullptr || row.labelKey == nullptr) return;
   auto label = localized(bundle, row.labelKey.get());
   if (label == nullptr) {
@@ -63,7 +50,7 @@ void initializeStaticText(const PanelTableRow& row, host::NSBundle* bundle) {
 }
 
 void initializePopUp(const PanelTableRow& row, ppd_file_t* ppd) {
-  auto* popUp = controlAs<toolkit::NSPopUpButton>(row);
+  auto* popUp = controlAs<toolkit::NSPopUpButton>(&row);
   if (popUp == nullptr || row.settingKey == nullptr) return;
   popUp->removeAllItems();
   const ppd_option_t* option = ppd != nullptr ? cupsapi::findOption(*ppd, row.settingKey) : nullptr;
@@ -74,8 +61,7 @@ void initializePopUp(const PanelTableRow& row, ppd_file_t* ppd) {
   }
   for (int i = 0; i < option->num_choices; ++i) {
     const ppd_choice_t& choice = option->choices[i];
-    // libcups has converted the texts to UTF-8 while reading the PPD.
-    popUp->addItemWithTitle(cf::String::createWithUTF8(field(choice.text)));
+    popUp->addItemWithTitle(createStringFromPPDText(choice.text));
     toolkit::NSMenuItem* item = popUp->itemAtIndex(popUp->numberOfItems() - 1);
     if (item != nullptr) {
       item->setRepresentedObject(
@@ -85,7 +71,7 @@ void initializePopUp(const PanelTableRow& row, ppd_file_t* ppd) {
 }
 
 void initializeCheckBox(const PanelTableRow& row, host::NSBundle* bundle) {
-  auto* checkBox = controlAs<toolkit::NSButton>(row);
+  auto* checkBox = controlAs<toolkit::NSButton>(&row);
   if (checkBox == nullptr || row.labelKey == nullptr) return;
   auto title = localized(bundle, row.labelKey.get());
   if (title == nullptr) {
@@ -97,7 +83,7 @@ void initializeCheckBox(const PanelTableRow& row, host::NSBundle* bundle) {
 }
 
 void initializeRadio(const PanelTableRow& row, host::NSBundle* bundle) {
-  auto* matrix = controlAs<toolkit::NSMatrix>(row);
+  auto* matrix = controlAs<toolkit::NSMatrix>(&row);
   if (matrix == nullptr) return;
   auto publicTitle = localized(bundle, cf::str("UserTypePublic").get());
   auto privateTitle = localized(bundle, cf::str("UserTypePrivate").get());
@@ -131,7 +117,7 @@ void initializeUI(ppd_file_t* ppd, PanelTable* table, std::string_view bundleIde
         initializeRadio(row, bundle.get());
         break;
       case kPanelKindEditText:
-        if (auto* text = controlAs<toolkit::NSTextField>(row))
+        if (auto* text = controlAs<toolkit::NSTextField>(&row))
           text->setStringValue(cf::String::create());
         break;
       default:
@@ -175,7 +161,7 @@ int setPPDValueToControl(PanelTableRow* row, const cf::String* value) {
   if (row == nullptr || value == nullptr) return 0;
   switch (row->kind) {
     case kPanelKindPopUpButton: {
-      auto* popUp = controlAs<toolkit::NSPopUpButton>(*row);
+      auto* popUp = controlAs<toolkit::NSPopUpButton>(row);
       const long index = popUp != nullptr ? popUp->indexOfItemWithRepresentedObject(value) : -1;
       if (index < 0) {
         host::NSLog("[PopUp] index is Not Found");
@@ -185,7 +171,7 @@ int setPPDValueToControl(PanelTableRow* row, const cf::String* value) {
       return 0;
     }
     case kPanelKindCheckBox: {
-      auto* checkBox = controlAs<toolkit::NSButton>(*row);
+      auto* checkBox = controlAs<toolkit::NSButton>(row);
       if (checkBox == nullptr || !(is(value, kTrue) || is(value, kFalse))) {
         host::NSLog("[CheckBox] Error!");
         return 1;
@@ -194,7 +180,7 @@ int setPPDValueToControl(PanelTableRow* row, const cf::String* value) {
       return 0;
     }
     case kPanelKindRadioMatrix: {
-      auto* matrix = controlAs<toolkit::NSMatrix>(*row);
+      auto* matrix = controlAs<toolkit::NSMatrix>(row);
       if (matrix == nullptr || !(is(value, kPublic) || is(value, kPrivate))) {
         host::NSLog("[RadioButton] Error!");
         return 1;
@@ -205,7 +191,9 @@ int setPPDValueToControl(PanelTableRow* row, const cf::String* value) {
       return 0;
     }
     case kPanelKindEditText:
-      if (auto* text = controlAs<toolkit::NSTextField>(*row)) text->setStringValue(owned(*value));
+      if (auto* text = controlAs<toolkit::NSTextField>(row)) {
+        text->setStringValue(cf::String::createCopy(*value));
+      }
       return 0;
     default:
       return 0;
@@ -216,13 +204,13 @@ cf::StringRef getPPDValueFromControl(const PanelTableRow* row) {
   if (row == nullptr) return nullptr;
   switch (row->kind) {
     case kPanelKindPopUpButton: {
-      const auto* popUp = controlAs<toolkit::NSPopUpButton>(*row);
+      const auto* popUp = controlAs<toolkit::NSPopUpButton>(row);
       const toolkit::NSMenuItem* item = popUp != nullptr ? popUp->selectedItem() : nullptr;
       const auto* key = item != nullptr ? cf::as<cf::String>(item->representedObject()) : nullptr;
-      return key != nullptr ? owned(*key) : nullptr;
+      return key != nullptr ? cf::String::createCopy(*key) : nullptr;
     }
     case kPanelKindCheckBox: {
-      const auto* checkBox = controlAs<toolkit::NSButton>(*row);
+      const auto* checkBox = controlAs<toolkit::NSButton>(row);
       if (checkBox == nullptr) return nullptr;
       switch (checkBox->state()) {
         case toolkit::NSOffState:
@@ -237,7 +225,7 @@ cf::StringRef getPPDValueFromControl(const PanelTableRow* row) {
       }
     }
     case kPanelKindRadioMatrix: {
-      const auto* matrix = controlAs<toolkit::NSMatrix>(*row);
+      const auto* matrix = controlAs<toolkit::NSMatrix>(row);
       if (matrix == nullptr) return nullptr;
       const long selected = matrix->selectedRow();
       if (selected == -1 || selected == 0) return cf::str(kPublic);
@@ -245,7 +233,7 @@ cf::StringRef getPPDValueFromControl(const PanelTableRow* row) {
       return nullptr;
     }
     case kPanelKindEditText: {
-      const auto* text = controlAs<toolkit::NSTextField>(*row);
+      const auto* text = controlAs<toolkit::NSTextField>(row);
       return text != nullptr ? text->stringValue() : nullptr;
     }
     default:
@@ -263,7 +251,7 @@ cf::StringRef getLocalizeValueFromPPD(ppd_file_t* ppd, const char* option,
     const auto keyword =
         cf::String::createWithBytes(field(candidate.choice), cf::kCFStringEncodingASCII);
     if (keyword != nullptr && keyword->isEqual(*choice)) {
-      return cf::String::createWithUTF8(field(candidate.text));
+      return createStringFromPPDText(candidate.text);
     }
   }
   return nullptr;
@@ -273,15 +261,15 @@ cf::StringRef getLocalizeValueFromControl(const PanelTableRow* row, ppd_file_t* 
   if (row == nullptr) return nullptr;
   switch (row->kind) {
     case kPanelKindPopUpButton: {
-      const auto* popUp = controlAs<toolkit::NSPopUpButton>(*row);
+      const auto* popUp = controlAs<toolkit::NSPopUpButton>(row);
       return popUp != nullptr ? cf::share(popUp->titleOfSelectedItem()) : nullptr;
     }
     case kPanelKindEditText: {
-      const auto* text = controlAs<toolkit::NSTextField>(*row);
+      const auto* text = controlAs<toolkit::NSTextField>(row);
       return text != nullptr ? text->stringValue() : nullptr;
     }
     case kPanelKindCheckBox: {
-      const auto* checkBox = controlAs<toolkit::NSButton>(*row);
+      const auto* checkBox = controlAs<toolkit::NSButton>(row);
       if (checkBox == nullptr) return nullptr;
       const int state = checkBox->state();
       if (state != toolkit::NSOnState && state != toolkit::NSOffState) return nullptr;

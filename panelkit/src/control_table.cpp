@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <utility>
 
+#include "row_control.h"
 #include "toolkit/view.h"
 
 namespace vezel4::panelkit {
@@ -12,10 +15,7 @@ PanelTableRow endRow() {
   return PanelTableRow{nullptr, kPanelKindEnd, nullptr, nullptr, nullptr, false};
 }
 
-template <class Control>
-Control* controlAs(const PDEControlData* row) noexcept {
-  return row != nullptr ? dynamic_cast<Control*>(row->control) : nullptr;
-}
+using detail::controlAs;
 
 // A radio matrix's items lie along its one row or its one column.
 struct RadioShape {
@@ -35,29 +35,49 @@ RadioShape radioShape(const toolkit::NSMatrix& matrix) noexcept {
   return shape;
 }
 
-// Item numbers count from 1; item 0 stands for item 1.
-long itemIndex(long item) noexcept { return item > 0 ? item - 1 : 0; }
+// Item numbers count from 1; item 0 stands for item 1. The index of item `item`, none for a
+// negative number.
+std::optional<long> itemIndex(long item) noexcept {
+  if (item < 0) return std::nullopt;
+  return item > 0 ? item - 1 : 0;
+}
 
 }  // namespace
 
 // --- Panel table -------------------------------------------------------------------------------
 
-PanelTable::PanelTable() : block_{endRow()} {}
-
-PanelTable::PanelTable(std::vector<PanelTableRow> rows) : block_(std::move(rows)) {
-  block_.push_back(endRow());
+PanelTable::PanelTable() : block_(std::make_unique<PanelTableRow[]>(1)), size_(1) {
+  block_[0] = endRow();
 }
 
-std::span<PanelTableRow> PanelTable::rows() noexcept {
-  const auto end = std::find_if(block_.begin(), block_.end(),
+PanelTable::PanelTable(std::vector<PanelTableRow> rows)
+    : block_(std::make_unique<PanelTableRow[]>(rows.size() + 1)), size_(rows.size() + 1) {
+  std::move(rows.begin(), rows.end(), block_.get());
+  block_[rows.size()] = endRow();
+}
+
+PanelTable::PanelTable(PanelTable&& other) noexcept
+    : block_(std::move(other.block_)), size_(std::exchange(other.size_, 0)) {}
+
+PanelTable& PanelTable::operator=(PanelTable&& other) noexcept {
+  block_ = std::move(other.block_);
+  size_ = std::exchange(other.size_, 0);
+  return *this;
+}
+
+PanelTable::~PanelTable() = default;
+
+std::size_t PanelTable::rowCount() const noexcept {
+  const std::span<const PanelTableRow> block{block_.get(), size_};
+  const auto end = std::find_if(block.begin(), block.end(),
                                 [](const PanelTableRow& row) { return row.kind == kPanelKindEnd; });
-  return {block_.begin(), end};
+  return static_cast<std::size_t>(end - block.begin());
 }
+
+std::span<PanelTableRow> PanelTable::rows() noexcept { return {block_.get(), rowCount()}; }
 
 std::span<const PanelTableRow> PanelTable::rows() const noexcept {
-  const auto end = std::find_if(block_.begin(), block_.end(),
-                                [](const PanelTableRow& row) { return row.kind == kPanelKindEnd; });
-  return {block_.begin(), end};
+  return {block_.get(), rowCount()};
 }
 
 // --- Creation and lookup -----------------------------------------------------------------------
@@ -243,8 +263,9 @@ long PDEControlDataItemGetCount(const PDEControlData* row) {
 }
 
 bool PDEControlDataItemIsEnabled(const PDEControlData* row, long item) {
-  if (row == nullptr) return false;
-  const long index = itemIndex(item);
+  const std::optional<long> found = itemIndex(item);
+  if (row == nullptr || !found) return false;
+  const long index = *found;
   switch (row->kind) {
     case kControlKindPopupButton: {
       const auto* popUp = controlAs<toolkit::NSPopUpButton>(row);
@@ -264,8 +285,9 @@ bool PDEControlDataItemIsEnabled(const PDEControlData* row, long item) {
 }
 
 void PDEControlDataItemSetEnabled(PDEControlData* row, long item, bool enable) {
-  if (row == nullptr) return;
-  const long index = itemIndex(item);
+  const std::optional<long> found = itemIndex(item);
+  if (row == nullptr || !found) return;
+  const long index = *found;
   switch (row->kind) {
     case kControlKindPopupButton:
       if (const auto* popUp = controlAs<toolkit::NSPopUpButton>(row)) {

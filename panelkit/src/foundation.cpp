@@ -33,12 +33,7 @@ std::uint32_t GetSystemVersion() {
 }
 
 cf::ObjectRef MyPListCreateFromPathString(const cf::String* path, cf::Mutability option) {
-  if (path == nullptr) return nullptr;
-  const auto url = cf::URL::createWithFileSystemPath(*path, false);
-  if (url == nullptr) return nullptr;
-  const auto data = cf::createDataWithContentsOfURL(*url);
-  if (data == nullptr) return nullptr;
-  return cf::createPropertyListFromXMLData(*data, option);
+  return path != nullptr ? cf::readPropertyListFile(*path, option) : nullptr;
 }
 
 cf::ObjectRef MyPListCreateDictionaryFromPath(const cf::String* path) {

@@ -17,13 +17,6 @@ cf::MutableDictionaryRef asMutableDictionary(cf::Object* value) {
   return nullptr;
 }
 
-// An owning reference to `key` for storing it as a dictionary key: the same object when one is
-// shared, else an equal copy.
-cf::StringRef ownedKey(const cf::String& key) {
-  auto shared = cf::share(const_cast<cf::String*>(&key));
-  return shared != nullptr ? shared : cf::String::createWithCharacters(key.characters());
-}
-
 }  // namespace
 
 cf::MutableDictionary* productDictionary(host::PMPrintSettings* settings, const cf::String& key) {
@@ -49,12 +42,12 @@ cf::MutableDictionary* queueDictionary(cf::MutableDictionary& product, const cf:
   if (stored == nullptr) {
     auto created = cf::MutableDictionary::create();
     cf::MutableDictionary* result = created.get();
-    product.setValue(ownedKey(key), std::move(created));
+    product.setValue(cf::String::createCopy(key), std::move(created));
     return result;
   }
   auto dictionary = asMutableDictionary(stored);
   if (dictionary == nullptr) return nullptr;
-  if (dictionary.get() != stored) product.setValue(ownedKey(key), dictionary);
+  if (dictionary.get() != stored) product.setValue(cf::String::createCopy(key), dictionary);
   return dictionary.get();  // the product dictionary holds it now
 }
 

@@ -9,15 +9,14 @@
 #include "cupsapi/ppd.h"
 #include "panelkit/foundation.h"
 #include "panelkit/session.h"
+#include "paper_rect.h"
+#include "ppd_text.h"
 
 namespace vezel4::panelkit {
 namespace {
 
-// The text of a fixed-size libcups field, up to its NUL (or the field's end).
-template <std::size_t N>
-std::string_view field(const char (&text)[N]) noexcept {
-  return {text, strnlen(text, N)};
-}
+using detail::createStringFromPPDText;
+using detail::field;
 
 bool equalsIgnoringCase(const cf::String* string, std::string_view utf8) {
   const auto other = cf::String::createWithUTF8(utf8);
@@ -28,11 +27,10 @@ bool isPageSize(const PPDUIOption& record) {
   return equalsIgnoringCase(record.keyword.get(), "PageSize");
 }
 
-void fillChoice(PPDUIChoice& choice, PPDUIOption& record, const ppd_choice_t& source,
-                cf::CFStringEncoding encoding) {
+void fillChoice(PPDUIChoice& choice, PPDUIOption& record, const ppd_choice_t& source) {
   choice.option = &record;
   choice.key = cf::String::createWithUTF8(field(source.choice));
-  choice.alias = cf::String::createWithBytes(field(source.text), encoding);
+  choice.alias = createStringFromPPDText(source.text);
   choice.paper.reset();
 }
 
@@ -113,13 +111,14 @@ bool SetupPPDUIOption(PPDUIOption& record, ppd_file_t* ppd, const char* keyword)
   const ppd_option_t* option = describableOption(ppd, keyword);
   if (option == nullptr) return false;
 
-  const cf::CFStringEncoding encoding = GetCFStringEncodingFromPPD(ppd);
+  // The translation texts are UTF-8 as libcups delivers them, whatever the encoding table
+  // answers for the LanguageEncoding libcups reports (Mac Roman for a file without the line).
   record.keyword = cf::String::createWithUTF8(field(option->keyword));
-  record.alias = cf::String::createWithBytes(field(option->text), encoding);
+  record.alias = createStringFromPPDText(option->text);
   record.numChoices = static_cast<std::int16_t>(option->num_choices);
   record.choices.resize(static_cast<std::size_t>(option->num_choices));
   for (std::size_t i = 0; i < record.choices.size(); ++i) {
-    fillChoice(record.choices[i], record, option->choices[i], encoding);
+    fillChoice(record.choices[i], record, option->choices[i]);
   }
   const ChoiceIndexes indexes = choiceIndexes(*option, cupsapi::findMarkedChoice(*ppd, keyword));
   record.defIndex = indexes.defIndex;
@@ -191,10 +190,9 @@ void DeletePPDUIOption(PPDUIOptionRef record) noexcept {
 bool PPDPaperSizeFindAdjustedPMRect(const PPDUIOption* record, const host::PMRect& rect,
                                     cf::String** key) {
   if (record == nullptr || !isPageSize(*record)) return false;
-  // The papers are single-precision values (libcups keeps floats), so the rectangle is rounded
-  // to single precision before the exact comparison.
-  const auto width = static_cast<double>(static_cast<float>(std::fabs(rect.right - rect.left)));
-  const auto height = static_cast<double>(static_cast<float>(std::fabs(rect.bottom - rect.top)));
+  const detail::PaperRectSize size = detail::singlePrecisionSize(rect);
+  const auto width = static_cast<double>(size.width);
+  const auto height = static_cast<double>(size.height);
   for (const PPDUIChoice& choice : record->choices) {
     if (choice.paper && choice.paper->width == width && choice.paper->length == height) {
       if (key != nullptr) *key = choice.key.get();

@@ -19,20 +19,17 @@
 #include "panelkit/session.h"
 #include "panelkit/ticket.h"
 #include "panelkit/trace.h"
+#include "ppd_text.h"
 
 namespace vezel4::panelkit {
 namespace {
+
+using detail::field;
 
 // A constraint field is char[41]: at most 40 bytes of keyword and its NUL.
 constexpr std::size_t kFieldSize = sizeof(ppd_const_t::option1);
 // Option values are copied through a buffer one byte larger than a field (41 bytes of text).
 constexpr std::size_t kCachedValueBufferSize = kFieldSize + 1;
-
-// The text of a fixed-size libcups field, up to its NUL (or the field's end).
-template <std::size_t N>
-std::string_view field(const char (&text)[N]) noexcept {
-  return {text, strnlen(text, N)};
-}
 
 // A NUL-terminated copy of a field, for the calls that take C strings.
 std::array<char, kFieldSize> terminated(const char (&text)[kFieldSize]) noexcept {

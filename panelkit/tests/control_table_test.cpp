@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cf/cf.h"
@@ -48,6 +50,38 @@ CTblRef singleRow(toolkit::NSControl* control, std::uint32_t kind, const char* k
   CTblRef table;
   CTblCreate(&table, sources, 1, ppd);
   return table;
+}
+
+// --- Panel table ---------------------------------------------------------------------------------
+
+// The text fields keep pointers to their rows: a table is never copied, and a move hands its
+// block over.
+static_assert(!std::is_copy_constructible_v<PanelTable> && !std::is_copy_assignable_v<PanelTable>);
+static_assert(std::is_nothrow_move_constructible_v<PanelTable> &&
+              std::is_nothrow_move_assignable_v<PanelTable>);
+
+TEST(PanelTable, EndsWithTheEndRowAndKeepsItsRowsInPlaceWhenMoved) {
+  auto label = std::make_shared<toolkit::NSTextField>();
+  PanelTable table({{label.get(), kPanelKindStaticText, nullptr, str("Mode"), nullptr, true},
+                    {nullptr, kPanelKindEditText, "secureName", nullptr, str("1234"), false}});
+  ASSERT_EQ(table.rows().size(), 2U);
+  PanelTableRow* const first = table.rows().data();
+  EXPECT_EQ(table.data(), first);
+  EXPECT_EQ(table.data()[2].kind, kPanelKindEnd);
+  EXPECT_EQ(table.data()[2].control, nullptr);
+  EXPECT_EQ(table.data()[2].settingKey, nullptr);
+
+  PanelTable moved{std::move(table)};
+  EXPECT_EQ(moved.rows().data(), first);
+  EXPECT_TRUE(table.rows().empty());  // NOLINT(bugprone-use-after-move): a moved-from table
+  PanelTable assigned;
+  EXPECT_TRUE(assigned.rows().empty());
+  EXPECT_EQ(assigned.data()->kind, kPanelKindEnd);
+  assigned = std::move(moved);
+  ASSERT_EQ(assigned.rows().size(), 2U);
+  EXPECT_EQ(assigned.rows().data(), first);
+  EXPECT_EQ(assigned.rows()[0].control, label.get());
+  EXPECT_EQ(text(assigned.rows()[1].value.get()), "1234");
 }
 
 // --- Creation -----------------------------------------------------------------------------------
@@ -265,6 +299,31 @@ TEST(PopUpRows, ItemsCountFromOneAndItemZeroIsItemOne) {
   EXPECT_FALSE(popUp->itemAtIndex(2)->isEnabled());
   EXPECT_FALSE(PDEControlDataItemIsEnabled(row, 4));  // no such item
   PDEControlDataItemSetEnabled(row, 4, false);
+}
+
+// Only item 0 stands for item 1: a negative item number names no item of either kind.
+TEST(ItemNumbers, BelowZeroNameNoItem) {
+  auto popUp = popUpWith({"One", "Two"});
+  auto cells = matrix(2, 1);
+  const std::array<PDEControlDataSource, 2> sources{
+      {{1, popUp.get(), kControlKindPopupButton, nullptr},
+       {2, cells.get(), kControlKindRadioGroup, nullptr}}};
+  CTblRef table;
+  CTblCreate(&table, sources, 2, nullptr);
+  for (long index = 0; index < 2; ++index) {
+    PDEControlData* row = PDEControlDataGetByIndex(table.get(), index);
+    ASSERT_NE(row, nullptr);
+    SCOPED_TRACE(index == 0 ? "pop-up" : "radio group");
+    for (const long item : {-1L, -2L, std::numeric_limits<long>::min()}) {
+      EXPECT_FALSE(PDEControlDataItemIsEnabled(row, item)) << item;  // item 1 is enabled
+      PDEControlDataItemSetEnabled(row, item, false);
+      EXPECT_TRUE(PDEControlDataItemIsEnabled(row, 1)) << item;
+    }
+    PDEControlDataItemSetEnabled(row, 1, false);
+    PDEControlDataItemSetEnabled(row, -1, true);
+    EXPECT_FALSE(PDEControlDataItemIsEnabled(row, 1));
+    EXPECT_TRUE(PDEControlDataItemIsEnabled(row, 2));
+  }
 }
 
 // --- Values and items of radio matrices

@@ -55,12 +55,11 @@ struct EncodingCase {
   const char* name;
   const char* languageEncoding;  // null: the field is null
   cf::CFStringEncoding encoding;
-  const char* qualityAlias;  // how the UTF-8 bytes of "Qualité" read in that encoding
 };
 
 class EncodingTable : public ::testing::TestWithParam<EncodingCase> {};
 
-TEST_P(EncodingTable, NamesTheEncodingOfTranslationTextsOnly) {
+TEST_P(EncodingTable, NamesTheEncodingButTextsLibcupsDeliveredStayUTF8) {
   const auto& c = GetParam();
   auto ppd = openMarked(fixture("options.ppd"));
   ASSERT_NE(ppd, nullptr);
@@ -68,54 +67,75 @@ TEST_P(EncodingTable, NamesTheEncodingOfTranslationTextsOnly) {
 
   EXPECT_EQ(GetCFStringEncodingFromPPD(ppd.get()), c.encoding);
 
-  // libcups has converted the texts to UTF-8 already; they are read in the table's encoding.
+  // libcups has converted the texts to UTF-8 already, whatever the table answers.
   PPDUIOption record;
   ASSERT_TRUE(SetupPPDUIOption(record, ppd.get(), "Quality"));
-  EXPECT_EQ(text(record.alias.get()), c.qualityAlias);
-  EXPECT_EQ(text(record.keyword.get()), "Quality");  // keywords are always UTF-8
+  EXPECT_EQ(text(record.alias.get()), "Qualit\u00e9");
+  EXPECT_EQ(text(record.choices[2].alias.get()), "Sup\u00e9rieur");
+  EXPECT_EQ(text(record.keyword.get()), "Quality");
   EXPECT_EQ(text(record.choices[2].key.get()), "Best");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     All, EncodingTable,
-    ::testing::Values(
-        EncodingCase{"ISOLatin1", "ISOLatin1", cf::kCFStringEncodingISOLatin1,
-                     "Qualit\u00c3\u00a9"},
-        EncodingCase{"WindowsANSI", "WindowsANSI", cf::kCFStringEncodingWindowsLatin1,
-                     "Qualit\u00c3\u00a9"},
-        EncodingCase{"JIS83_RKSJ", "JIS83-RKSJ", cf::kCFStringEncodingMacJapanese,
-                     "Qualit\uff83\uff69"},
-        EncodingCase{"UTF_8", "UTF-8", cf::kCFStringEncodingUTF8, "Qualit\u00e9"},
-        EncodingCase{"UTF8", "UTF8", cf::kCFStringEncodingUTF8, "Qualit\u00e9"},
-        EncodingCase{"lowerCaseUtf_8", "utf-8", cf::kCFStringEncodingMacRoman,
-                     "Qualit\u221a\u00a9"},
-        EncodingCase{"lowerCaseIsoLatin1", "isolatin1", cf::kCFStringEncodingMacRoman,
-                     "Qualit\u221a\u00a9"},
-        EncodingCase{"otherName", "UTF-16", cf::kCFStringEncodingMacRoman, "Qualit\u221a\u00a9"},
-        EncodingCase{"empty", "", cf::kCFStringEncodingMacRoman, "Qualit\u221a\u00a9"},
-        EncodingCase{"none", nullptr, cf::kCFStringEncodingMacRoman, "Qualit\u221a\u00a9"}),
+    ::testing::Values(EncodingCase{"ISOLatin1", "ISOLatin1", cf::kCFStringEncodingISOLatin1},
+                      EncodingCase{"WindowsANSI", "WindowsANSI", cf::kCFStringEncodingWindowsLatin1},
+                      EncodingCase{"JIS83_RKSJ", "JIS83-RKSJ", cf::kCFStringEncodingMacJapanese},
+                      EncodingCase{"UTF_8", "UTF-8", cf::kCFStringEncodingUTF8},
+                      EncodingCase{"UTF8", "UTF8", cf::kCFStringEncodingUTF8},
+                      EncodingCase{"lowerCaseUtf_8", "utf-8", cf::kCFStringEncodingMacRoman},
+                      EncodingCase{"lowerCaseIsoLatin1", "isolatin1", cf::kCFStringEncodingMacRoman},
+                      EncodingCase{"otherName", "UTF-16", cf::kCFStringEncodingMacRoman},
+                      EncodingCase{"empty", "", cf::kCFStringEncodingMacRoman},
+                      EncodingCase{"none", nullptr, cf::kCFStringEncodingMacRoman}),
     CaseName{});
 
 TEST(EncodingTable, NoPPDMeansMacRoman) {
   EXPECT_EQ(GetCFStringEncodingFromPPD(nullptr), cf::kCFStringEncodingMacRoman);
 }
 
-// The whole path: the file's own LanguageEncoding line, as libcups reports it.
-TEST(EncodingTable, FilesDecodeAsLibcupsReportsThem) {
-  auto latin1 = openMarked(fixture("options.ppd"));
-  auto unnamed = openMarked(fixture("no_encoding.ppd"));
-  ASSERT_NE(latin1, nullptr);
-  ASSERT_NE(unnamed, nullptr);
-  PPDUIOption fromLatin1;
-  PPDUIOption fromUnnamed;
-  ASSERT_TRUE(SetupPPDUIOption(fromLatin1, latin1.get(), "Quality"));
-  ASSERT_TRUE(SetupPPDUIOption(fromUnnamed, unnamed.get(), "Quality"));
-  // An ISOLatin1 file reads as UTF-8 after libcups' conversion, so its texts come out right ...
-  EXPECT_EQ(text(fromLatin1.alias.get()), "Qualit\u00e9");
-  EXPECT_EQ(text(fromLatin1.choices[2].alias.get()), "Sup\u00e9rieur");
-  // ... while a file without the line is read as Mac Roman.
-  EXPECT_EQ(text(fromUnnamed.alias.get()), "Qualit\u221a\u00a9");
+// The whole path from the file: each LanguageEncoding (or none) with texts outside ASCII, as
+// libcups delivers them.
+struct FileTextsCase {
+  const char* name;
+  const char* fixture;
+  const char* optionAlias;  // the Quality option's translation text
+  const char* draftAlias;   // the Draft choice's
+  const char* bestAlias;    // the Best choice's
+  const char* bestAsTyped;  // the Best choice's text in other letter case, for the lookup
+};
+
+class TranslationTextsFromFiles : public ::testing::TestWithParam<FileTextsCase> {};
+
+TEST_P(TranslationTextsFromFiles, ReadAsUTF8AndFindTheirChoices) {
+  const auto& c = GetParam();
+  auto ppd = openMarked(fixture(c.fixture));
+  ASSERT_NE(ppd, nullptr);
+  PPDUIOption record;
+  ASSERT_TRUE(SetupPPDUIOption(record, ppd.get(), "Quality"));
+  ASSERT_EQ(record.choices.size(), 2U);
+  EXPECT_EQ(text(record.alias.get()), c.optionAlias);
+  EXPECT_EQ(text(record.choices[0].alias.get()), c.draftAlias);
+  EXPECT_EQ(text(record.choices[1].alias.get()), c.bestAlias);
+  EXPECT_EQ(text(PPDUIOptionAliasToKey(&record, str(c.bestAlias).get())), "Best");
+  EXPECT_EQ(text(PPDUIOptionAliasToKey(&record, str(c.bestAsTyped).get())), "Best");
+  EXPECT_EQ(text(PPDUIOptionAliasToKey(&record, str(c.draftAlias).get())), "Draft");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    All, TranslationTextsFromFiles,
+    ::testing::Values(
+        FileTextsCase{"none", "texts_no_encoding.ppd", "Qualit\u00e9", "Brouillon",
+                      "Sup\u00e9rieur", "SUP\u00c9RIEUR"},
+        FileTextsCase{"ISOLatin1", "texts_isolatin1.ppd", "Qualit\u00e9", "Brouillon",
+                      "Sup\u00e9rieur", "SUP\u00c9RIEUR"},
+        FileTextsCase{"WindowsANSI", "texts_windowsansi.ppd", "Qualit\u00e9 \u20ac", "Brouillon",
+                      "Sup\u00e9rieur", "sUP\u00c9RIEUR"},
+        FileTextsCase{"UTF_8", "texts_utf8.ppd", "Qualit\u00e9", "Brouillon \u2713",
+                      "Sup\u00e9rieur", "SUP\u00c9RIEUR"},
+        FileTextsCase{"JIS83_RKSJ", "texts_jis83rksj.ppd", "\u54c1\u8cea",
+                      "\u4e0b\u66f8\u304d", "\u9ad8\u7cbe\u7d30", "\u9ad8\u7cbe\u7d30"}),
+    CaseName{});
 
 // --- Option records ----------------------------------------------------------------------------
 

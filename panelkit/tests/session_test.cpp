@@ -11,6 +11,8 @@
 
 #include "cf/cf.h"
 #include "host/host.h"
+#include "panelkit/foundation.h"
+#include "panelkit/paper.h"
 #include "test_dialog.h"
 
 namespace vezel4::panelkit {
@@ -42,6 +44,25 @@ class CountingCallback final : public host::PDEPluginCallback {
  private:
   std::shared_ptr<host::PDEPluginCallback> inner_;
 };
+
+// --- The test dialog ---------------------------------------------------------------------------
+
+// The dialog sets the system version as the hosts do at start-up, for its lifetime; a case may
+// run on an older system. The paper queries branch on it at 0x1040.
+TEST(TestDialog, RunsOnTheHostsSystemVersionUnlessACaseAsksForAnOlderOne) {
+  {
+    Dialog dialog(fixture("options.ppd"));
+    EXPECT_EQ(GetSystemVersion(), 0x1049U);
+    EXPECT_GE(GetSystemVersion(), kPaperQueriesModernSystem);
+    {
+      const host::ScopedSystemVersion older{0x1039};
+      EXPECT_EQ(GetSystemVersion(), 0x1039U);
+      EXPECT_LT(GetSystemVersion(), kPaperQueriesModernSystem);
+    }
+    EXPECT_EQ(GetSystemVersion(), 0x1049U);
+  }
+  EXPECT_EQ(GetSystemVersion(), 0U);  // the platform's default is back: the query is unavailable
+}
 
 // --- Core initialisation
 // ---------------------------------------------------------------------------

@@ -32,11 +32,14 @@ struct CaseName {
 };
 
 // A print dialog for the PPD at `ppdPath` with `queue` as the current printer (none when empty).
-// Dialogs given the same settings share them, as panels of one dialog do.
+// Dialogs given the same settings share them, as panels of one dialog do. While it lives the
+// system version is the one the hosts set at start-up (host::kHostSystemVersion); a case that
+// runs on an older system sets its own with a host::ScopedSystemVersion inside that.
 struct Dialog {
   explicit Dialog(const std::string& ppdPath, std::string_view queue = "Queue1",
                   std::shared_ptr<host::PMPrintSettings> sharedSettings = nullptr)
-      : ppd(cupsapi::openPpd(ppdPath.c_str())),
+      : systemVersion(host::kHostSystemVersion),
+        ppd(cupsapi::openPpd(ppdPath.c_str())),
         session(std::make_shared<host::PMPrintSession>()),
         settings(sharedSettings != nullptr ? std::move(sharedSettings)
                                            : std::make_shared<host::PMPrintSettings>()),
@@ -54,6 +57,7 @@ struct Dialog {
 
   [[nodiscard]] ppd_file_t* ppdFile() const { return ppd.get(); }
 
+  host::ScopedSystemVersion systemVersion;
   cupsapi::PpdFile ppd;
   std::shared_ptr<host::PMPrintSession> session;
   std::shared_ptr<host::PMPrintSettings> settings;

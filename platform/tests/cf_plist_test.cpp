@@ -32,18 +32,14 @@ constexpr const char* kPrefs = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 class TempDir : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vezel4-plist-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
   std::string write(const std::string& name, const std::string& contents) {
     const std::string path = dir_ / name;
     std::ofstream{path, std::ios::binary} << contents;
     return path;
   }
-  fs::path dir_;
+  const testing_support::TemporaryFolder folder_;
+  const fs::path& dir_ = folder_.path();
 };
 
 TEST(PlistReading, GivesEveryValueTypeOfTheFile) {

@@ -225,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"integer", "%3$d and %3$ld", "7 and 7"},
         FormatCase{"integerFromString", "%d", "0"},
         FormatCase{"numberObject", "%4$@", "42"},
+        FormatCase{"numberObjectAsInteger", "%4$d %4$i %4$u %4$ld", "42 42 42 42"},
+        FormatCase{"numberAmongObjects", "%@ #%4$d of %3$u: %1$@", "ID #42 of 7: ID"},
         FormatCase{"nullObject", "%5$@", "(null)"},
         FormatCase{"missingArgument", "[%9$@]", "[]"},
         FormatCase{"percent", "100%% %s", "100% ID"},
@@ -235,6 +237,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Formatting, ReadsAStringArgumentOfAnIntegerConversionAsItsIntValue) {
   const auto boxNumber = str("007");
   EXPECT_EQ(String::createWithFormat(*str("%d"), {boxNumber.get()})->utf8(), "7");
+}
+
+TEST(Strings, CopyingAStringSharesItAndOrEmptyReplacesOnlyNull) {
+  const auto name = str("Secure print");
+  EXPECT_EQ(String::createCopy(*name), name);  // strings never change: the same object
+  EXPECT_EQ(orEmpty(name), name);
+  const auto empty = orEmpty(nullptr);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->empty());
 }
 
 TEST(Strings, InvalidUTF8GivesNothingButStrGivesTheEmptyString) {

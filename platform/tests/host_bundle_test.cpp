@@ -91,12 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A bundle folder in a temporary folder.
 class BundleFolder : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vezel4-bundle-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
 
   std::string makeBundle(const std::string& name, const std::string& identifier,
                          const std::string& library = "") {
@@ -113,7 +108,8 @@ class BundleFolder : public testing::Test {
     std::ofstream{path, std::ios::binary} << contents;
   }
 
-  fs::path root_;
+  const testing_support::TemporaryFolder folder_;
+  const fs::path& root_ = folder_.path();
 };
 
 TEST_F(BundleFolder, IsFoundByPathAndIdentifierWhileItLives) {

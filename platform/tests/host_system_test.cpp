@@ -36,6 +36,23 @@ TEST_F(SystemServices, GestaltIsUnavailableUntilTheHostSetsAVersion) {
   EXPECT_EQ(fourCharCode("sysv"), 0x73797376U);
 }
 
+TEST_F(SystemServices, AScopedVersionPutsBackWhatWasSetBefore) {
+  std::int32_t response = 0;
+  {
+    const ScopedSystemVersion host{kHostSystemVersion};
+    ASSERT_EQ(Gestalt(gestaltSystemVersion, &response), noErr);
+    EXPECT_EQ(response, 0x1049);
+    {
+      const ScopedSystemVersion older{0x1039};
+      ASSERT_EQ(Gestalt(gestaltSystemVersion, &response), noErr);
+      EXPECT_EQ(response, 0x1039);
+    }
+    ASSERT_EQ(Gestalt(gestaltSystemVersion, &response), noErr);
+    EXPECT_EQ(response, 0x1049);
+  }
+  EXPECT_EQ(Gestalt(gestaltSystemVersion, &response), gestaltUndefSelectorErr);  // unset again
+}
+
 TEST_F(SystemServices, PreferencesFolderMustExistUnlessCreationIsAsked) {
   char pattern[] = "/tmp/vezel4-prefs-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);

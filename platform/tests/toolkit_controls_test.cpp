@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,59 @@ TEST(FieldEditor, ARefusedBeginDropsTheChange) {
   EXPECT_EQ(field.stringValue()->length(), 0);
   EXPECT_TRUE(editor->endEditing());
 }
+
+// A field whose textShouldBeginEditing rewrites the text before the first change (as a field
+// does that trims what it was given): the change applies to the rewritten text.
+class ShorteningField final : public NSTextField {
+ public:
+  explicit ShorteningField(cf::StringRef shortened) : shortened_(std::move(shortened)) {}
+  bool textShouldBeginEditing(NSText& editor) override {
+    setStringValue(shortened_);
+    return NSTextField::textShouldBeginEditing(editor);
+  }
+
+ private:
+  cf::StringRef shortened_;
+};
+
+struct ShortenedEditCase {
+  const char* name;
+  const char* shortened;  // the text the hook leaves, from "abcdef"
+  NSRange selection;      // the selection when the user edits
+  bool insert;            // true: types "x"; false: presses backspace
+  bool changed;           // the editor's answer
+  const char* text;       // the text afterwards
+  NSRange caret;          // the selection afterwards
+  friend void PrintTo(const ShortenedEditCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FieldEditorAfterBeginHook : public testing::TestWithParam<ShortenedEditCase> {};
+
+TEST_P(FieldEditorAfterBeginHook, EditsTheTextTheHookLeftAtTheSelectionClampedToIt) {
+  const ShortenedEditCase& c = GetParam();
+  ShorteningField field{str(c.shortened)};
+  field.setStringValue(str("abcdef"));
+  NSText* editor = field.beginEditing();
+  ASSERT_NE(editor, nullptr);
+  editor->setSelectedRange(c.selection);
+  EXPECT_EQ(c.insert ? editor->insertText(*str("x")) : editor->deleteBackward(), c.changed);
+  EXPECT_EQ(field.stringValue()->utf8(), c.text);
+  EXPECT_EQ(editor->selectedRange(), c.caret);
+  EXPECT_TRUE(editor->endEditing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, FieldEditorAfterBeginHook,
+    testing::Values(
+        ShortenedEditCase{"typedAtTheOldEnd", "ab", {6, 0}, true, true, "abx", {3, 0}},
+        ShortenedEditCase{"typedOverASelectionPastTheNewEnd", "abc", {2, 4}, true, true, "abx",
+                          {3, 0}},
+        ShortenedEditCase{"typedInsideTheNewText", "abcd", {1, 0}, true, true, "axbcd", {2, 0}},
+        ShortenedEditCase{"deletedAtTheOldEnd", "ab", {6, 0}, false, true, "a", {1, 0}},
+        ShortenedEditCase{"deletedASelectionPastTheNewEnd", "abc", {1, 4}, false, true, "a",
+                          {1, 0}},
+        ShortenedEditCase{"deletedWhenTheHookLeftNothing", "", {6, 0}, false, false, "", {0, 0}}),
+    testing_support::CaseName{});
 
 TEST(TextField, TakesNoInputWhenDisabledHiddenOrStaticAndStopsEditingWhenDisabled) {
   auto box = std::make_shared<NSView>();

@@ -21,7 +21,8 @@ namespace {
 
 using cf::str;
 
-// The job and dialog objects a host makes for one printer.
+// The job and dialog objects a host makes for one printer, on the system version the hosts set
+// at start-up.
 class Dialog : public testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +53,7 @@ class Dialog : public testing::Test {
     return cf::as<cf::MutableDictionary>(value);
   }
 
+  const host::ScopedSystemVersion systemVersion_{host::kHostSystemVersion};
   cupsapi::PpdFile ppd_;
   std::shared_ptr<host::PMPrintSession> session_;
   std::shared_ptr<host::PMPrintSettings> settings_;
@@ -195,6 +197,21 @@ TEST_F(Dialog, EachBundleRunsItsOwnCopyOfTheCode) {
   EXPECT_NE(summaryB->getValue("Summary Display Order"), nullptr);
   // Opened with RTLD_LOCAL: the entry point is not visible to the process at large.
   EXPECT_EQ(::dlsym(RTLD_DEFAULT, host::kBundleEntryPointName), nullptr);
+}
+
+// The bundle's code asks the one platform library the host set the version in.
+TEST_F(Dialog, TheBundleSeesTheSystemVersionTheHostSet) {
+  std::shared_ptr<host::PDEPlugIn> plugIn;
+  const auto panel = openPanel(BOUNDARY_A_DIR, plugIn);
+  ASSERT_NE(panel, nullptr);
+  const auto versionSeen = [&] {
+    const auto summary = panel->summaryInfo();
+    const auto* version = cf::as<cf::Number>(summary->getValue("System version"));
+    return version != nullptr ? version->int64Value() : -1;
+  };
+  EXPECT_EQ(versionSeen(), 0x1049);
+  const host::ScopedSystemVersion older{0x1039};
+  EXPECT_EQ(versionSeen(), 0x1039);
 }
 
 std::set<std::string> dynamicSymbols(const std::string& options) {

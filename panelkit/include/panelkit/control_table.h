@@ -17,6 +17,7 @@
 
 #include <cups/ppd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -60,20 +61,35 @@ struct PanelTableRow {
 // A panel table: the rows and the end row (control null, kind kPanelKindEnd) in one owned block.
 // Every walk stops at the first row of kind kPanelKindEnd, so a row of that kind given among the
 // rows ends the table there.
+//
+// Row addresses are stable: the block is allocated once, when the table is made, and its rows
+// never move while the table lives. A table is never copied; a move hands the block over, so the
+// rows keep their addresses in the table moved to. A pointer to a row (a text field keeps one)
+// stays valid as long as the table that holds the row. A table moved from has no rows and no
+// block (data() is null) until another table is moved into it.
 class PanelTable {
  public:
   PanelTable();
   explicit PanelTable(std::vector<PanelTableRow> rows);
+  PanelTable(const PanelTable&) = delete;
+  PanelTable& operator=(const PanelTable&) = delete;
+  PanelTable(PanelTable&& other) noexcept;
+  PanelTable& operator=(PanelTable&& other) noexcept;
+  ~PanelTable();
 
   // The rows before the first end row.
   [[nodiscard]] std::span<PanelTableRow> rows() noexcept;
   [[nodiscard]] std::span<const PanelTableRow> rows() const noexcept;
   // The block itself, end row included.
-  [[nodiscard]] PanelTableRow* data() noexcept { return block_.data(); }
-  [[nodiscard]] const PanelTableRow* data() const noexcept { return block_.data(); }
+  [[nodiscard]] PanelTableRow* data() noexcept { return block_.get(); }
+  [[nodiscard]] const PanelTableRow* data() const noexcept { return block_.get(); }
 
  private:
-  std::vector<PanelTableRow> block_;
+  // The number of rows before the first end row.
+  [[nodiscard]] std::size_t rowCount() const noexcept;
+
+  std::unique_ptr<PanelTableRow[]> block_;
+  std::size_t size_ = 0;  // rows in the block, the end row included
 };
 
 // --- Control table -----------------------------------------------------------------------------
@@ -172,8 +188,8 @@ void PDEControlDataSetIntValue(PDEControlData* row, int value, bool zeroBased);
 // Number of items: a pop-up's menu items, a one-row or one-column radio group's cells; -1
 // otherwise (other kinds, other matrices, a null row).
 [[nodiscard]] long PDEControlDataItemGetCount(const PDEControlData* row);
-// Whether item `item` (numbered from 1; 0 is taken as 1) is enabled; false when there is no such
-// item or the kind has no items.
+// Whether item `item` (numbered from 1; 0 is taken as 1, a negative number names no item) is
+// enabled; false when there is no such item or the kind has no items.
 [[nodiscard]] bool PDEControlDataItemIsEnabled(const PDEControlData* row, long item);
 // Enables or disables item `item` (numbered as above); nothing when there is no such item.
 void PDEControlDataItemSetEnabled(PDEControlData* row, long item, bool enable);

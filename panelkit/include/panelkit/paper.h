@@ -42,31 +42,35 @@ inline constexpr const char* kPageToPaperMappingTypeKey = "com.apple.print.PageT
 inline constexpr std::int32_t kPageToPaperMappingScaleToFit = 2;
 
 // The page-size keyword of the document's paper (see the header comment), or null when there is
-// no session record or the page format's paper name, rectangle or orientation cannot be had.
-// *owned is set to 1 when the result is the page format's own name handed over as a custom size
-// and it was owned; it is cleared when the query released a name itself.
+// no session record or flag, or the page format's paper name, rectangle or orientation cannot be
+// had. Null also when nothing matches and the core context's "PageSize" record has no choices
+// (no PPD when the panel was made) to take the default from. *owned is set to 1 when the result
+// is the page format's own name handed over as a custom size and it was owned (before 10.4, a
+// name from the custom paper list); it is cleared when the query released a name itself.
 [[nodiscard]] cf::StringRef GetPaperNameByStandardTicketArgument(std::uint8_t* owned,
                                                                  OVSession* session);
 
 // The name of the page format's paper: from 10.4 on the paper's own name (borrowed, flag
 // untouched), kNoUsablePaperName when it is not a string; before 10.4 the result of
 // GetCustomPaperNameFromPlist for that name. Statuses of the page-format lookups are passed
-// through.
+// through (paramErr without a page format, kPMNoPaper without a paper); -1 for a null session
+// record, `name` or `owned`.
 host::OSStatus GetDocumentPaperName(OVSession* session, cf::StringRef* name, std::uint8_t* owned);
 
 // The name the custom paper list gives the paper `paperName`: *name starts as `paperName`; when
 // the list in the user's Preferences folder is a dictionary whose entry for the paper is a
 // dictionary with a string under "name", *name becomes a copy of it and *owned is set to 1.
-// 0 also when the list or the entry is missing; the folder lookup's status when it fails.
+// 0 also when the list or the entry is missing, unreadable or of another type; the folder
+// lookup's status when it fails (*name is then `paperName`); -1 for a null `name` or `owned`.
 host::OSStatus GetCustomPaperNameFromPlist(const cf::String* paperName, cf::StringRef* name,
                                            std::uint8_t* owned);
 
-// The page format's unadjusted paper rectangle; statuses passed through, *rect written only on
-// success.
+// The page format's unadjusted paper rectangle; statuses passed through (-1 for a null session
+// record or `rect`), *rect written only on success.
 host::OSStatus GetDocumentPaperRect(OVSession* session, host::PMRect* rect);
 
-// The page format's orientation widened to 32 bits; statuses passed through, *orientation written
-// only on success.
+// The page format's orientation widened to 32 bits; statuses passed through (-1 for a null
+// session record or `orientation`), *orientation written only on success.
 host::OSStatus GetDocumentOrientation(OVSession* session, std::int32_t* orientation);
 
 // True when the rectangle's width |right − left| and height |bottom − top|, each rounded to single
@@ -76,12 +80,14 @@ host::OSStatus GetDocumentOrientation(OVSession* session, std::int32_t* orientat
                                                 std::int32_t orientation);
 
 // True when the job is scaled to fit: system 10.4 or later and the print settings' value
-// "com.apple.print.PageToPaperMappingType" reads as the 32-bit integer 2.
+// "com.apple.print.PageToPaperMappingType" is a number whose 32-bit integer value is 2. False
+// without print settings, without the value, or for a value that is no number.
 [[nodiscard]] bool IsDocumentUseFitToPage(OVSession* session);
 
 // The destination paper's name, carried by the print settings (borrowed): before 10.4, 0 with
-// *name untouched; otherwise the settings' status on failure, kNoUsablePaperName when there is no
-// name or it is not a string.
+// *name untouched; otherwise the settings' status on failure (-1 for a null session record,
+// paramErr without print settings), kNoUsablePaperName when there is no name or it is not a
+// string. -1 for a null `name`.
 host::OSStatus GetDestinationPaperName(OVSession* session, cf::StringRef* name);
 
 }  // namespace vezel4::panelkit

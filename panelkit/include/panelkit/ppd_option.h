@@ -8,9 +8,12 @@
 // record that holds it. Records are set up from the PPD state of the moment and are never
 // refreshed on their own.
 //
-// Translation texts are decoded in the encoding that the PPD's LanguageEncoding names
-// (GetCFStringEncodingFromPPD); keywords always as UTF-8. A text that cannot be decoded stays
-// null, and every reader treats a null string as no match.
+// Translation texts and keywords are decoded as UTF-8. libcups converts every translation text
+// to UTF-8 while it reads the PPD (from the encoding the file's LanguageEncoding names, ISO Latin 1
+// when it names none) and then reports LanguageEncoding "UTF-8", or none for a file without the
+// line; so the texts are UTF-8 whatever the file declared, and the encoding table
+// (GetCFStringEncodingFromPPD) is not used for them. A text that cannot be decoded stays null,
+// and every reader treats a null string as no match.
 
 #include <cups/ppd.h>
 
@@ -43,7 +46,7 @@ struct PPDPaperSize {
 // One choice of an option.
 struct PPDUIChoice {
   cf::StringRef key;                  // choice keyword (UTF-8)
-  cf::StringRef alias;                // translation text (the PPD's encoding)
+  cf::StringRef alias;                // translation text (UTF-8, as libcups delivers it)
   std::optional<PPDPaperSize> paper;  // PageSize options only
   PPDUIOption* option = nullptr;      // the record holding this choice (not owned)
 };
@@ -51,7 +54,7 @@ struct PPDUIChoice {
 // One PPD option. The record is neither copied nor moved: its choices point back at it.
 struct PPDUIOption {
   cf::StringRef keyword;             // option keyword as libcups gives it (UTF-8), e.g. PageSize
-  cf::StringRef alias;               // translation text (the PPD's encoding)
+  cf::StringRef alias;               // translation text (UTF-8, as libcups delivers it)
   std::uint8_t conflicted = 0;       // 0 when set up; no operation changes it
   std::int16_t defIndex = 0;         // choice named by the PPD default; 0 when it names none
   std::int16_t curIndex = 0;         // choice marked in the dialog's PPD; defIndex when none is
@@ -77,9 +80,11 @@ host::OSStatus GetPPDReference(OVSession* session, ppd_file_t** ppd);
 // Hands back a PPD obtained with GetPPDReference. The PPD stays the dialog's: nothing happens.
 void FreePPDReference(ppd_file_t* ppd) noexcept;
 
-// The encoding of the PPD's translation texts, from its LanguageEncoding (compared exactly and
-// case-sensitively): "ISOLatin1" ISO Latin 1, "WindowsANSI" Windows Latin 1, "JIS83-RKSJ" Mac
-// Japanese, "UTF-8" or "UTF8" UTF-8; anything else, none, or no PPD: Mac Roman.
+// The encoding that the PPD's LanguageEncoding (lang_encoding, as libcups reports it) names,
+// compared exactly and case-sensitively: "ISOLatin1" ISO Latin 1, "WindowsANSI" Windows Latin 1,
+// "JIS83-RKSJ" Mac Japanese, "UTF-8" or "UTF8" UTF-8; anything else, none, or no PPD: Mac Roman.
+// libcups reports "UTF-8" for every file with the line and none for a file without it; the
+// texts it hands out are UTF-8 in both cases (see above), so they are not decoded by this answer.
 [[nodiscard]] cf::CFStringEncoding GetCFStringEncodingFromPPD(const ppd_file_t* ppd) noexcept;
 
 // Fills `record` for the option `keyword` (NUL-terminated) of `ppd`. The record is cleared

@@ -250,23 +250,41 @@ DataRef createXMLDataFromPropertyList(const Object& value) {
 DataRef createDataWithContentsOfURL(const URL& url) {
   const auto path = url.fileSystemPath();
   if (!path) return nullptr;
-  const FileDescriptor fd{::open(path->c_str(), O_RDONLY | O_CLOEXEC)};
+  // Opened without blocking, so that a FIFO without a writer cannot hold the open; only a
+  // regular file is then read, and in blocking mode again.
+  const FileDescriptor fd{::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (fd.get() < 0) return nullptr;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
   std::string bytes;
   if (!readAll(fd.get(), bytes)) return nullptr;
   return Data::create(bytes);
 }
 
+DataRef createDataWithContentsOfFile(const String& path) {
+  const auto url = URL::createWithFileSystemPath(path, false);
+  if (url == nullptr) return nullptr;
+  return createDataWithContentsOfURL(*url);
+}
+
+DataRef createDataWithContentsOfFile(std::string_view path) {
+  const auto pathString = String::createWithUTF8(path);
+  if (pathString == nullptr) return nullptr;
+  return createDataWithContentsOfFile(*pathString);
+}
+
+ObjectRef readPropertyListFile(const String& path, Mutability mutability) {
+  const auto data = createDataWithContentsOfFile(path);
+  if (data == nullptr) return nullptr;
+  return createPropertyListFromXMLData(*data, mutability);
+}
+
 ObjectRef readPropertyListFile(std::string_view path, Mutability mutability) {
   const auto pathString = String::createWithUTF8(path);
   if (pathString == nullptr) return nullptr;
-  const auto url = URL::createWithFileSystemPath(*pathString, false);
-  if (url == nullptr) return nullptr;
-  const auto data = createDataWithContentsOfURL(*url);
-  if (data == nullptr) return nullptr;
-  return createPropertyListFromXMLData(*data, mutability);
+  return readPropertyListFile(*pathString, mutability);
 }
 
 bool writePropertyListFile(std::string_view path, const Object& value) {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <utility>
 
+#include "cf/values.h"
+
 namespace vezel4::cf {
 namespace {
 
@@ -204,7 +206,11 @@ void appendArgument(std::u16string& out, const String::FormatArgument& argument,
   const Object* object = std::get<const Object*>(argument);
   if (integer) {
     long long value = 0;
-    if (const auto* s = as<String>(object)) value = s->intValue();
+    if (const auto* n = as<Number>(object)) {
+      value = n->int64Value();
+    } else if (const auto* s = as<String>(object)) {
+      value = s->intValue();
+    }
     const std::string text = std::to_string(value);
     out.append(text.begin(), text.end());
     return;
@@ -265,6 +271,11 @@ StringRef String::createWithCString(const char* cString, CFStringEncoding encodi
 }
 
 StringRef String::create() { return std::make_shared<String>(Private{}, std::u16string{}); }
+
+StringRef String::createCopy(const String& string) {
+  auto shared = share(const_cast<String*>(&string));
+  return shared != nullptr ? shared : createWithCharacters(string.characters());
+}
 
 StringRef String::createWithFormat(const String& format,
                                    std::initializer_list<FormatArgument> arguments) {
@@ -404,9 +415,10 @@ int String::intValue() const noexcept {
   return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-StringRef str(std::string_view utf8) {
-  auto s = String::createWithUTF8(utf8);
-  return s != nullptr ? s : String::create();
+StringRef str(std::string_view utf8) { return orEmpty(String::createWithUTF8(utf8)); }
+
+StringRef orEmpty(StringRef string) {
+  return string != nullptr ? std::move(string) : String::create();
 }
 
 }  // namespace vezel4::cf

@@ -105,16 +105,14 @@ const StringsTable* NSBundle::table(std::string_view name) {
 
 cf::StringRef NSBundle::localizedStringForKey(const cf::String* key, const cf::String* value,
                                               std::string_view tableName) {
-  const auto orCopy = [](const cf::String* s) {
-    auto shared = cf::share(const_cast<cf::String*>(s));
-    return shared != nullptr ? shared : cf::String::createWithCharacters(s->characters());
-  };
-  if (key == nullptr) return value != nullptr ? orCopy(value) : cf::String::create();
+  if (key == nullptr) {
+    return value != nullptr ? cf::String::createCopy(*value) : cf::String::create();
+  }
   if (const StringsTable* t = table(tableName)) {
     if (cf::String* found = t->lookup(*key)) return cf::share(found);
   }
-  if (value != nullptr && !value->empty()) return orCopy(value);
-  return orCopy(key);
+  if (value != nullptr && !value->empty()) return cf::String::createCopy(*value);
+  return cf::String::createCopy(*key);
 }
 
 cf::StringRef NSBundle::localizedStringForKey(std::string_view key) {

@@ -44,10 +44,7 @@ std::shared_ptr<PMPaper> paperFromRecord(const cf::Dictionary& record) {
 // PMPaper
 
 PMPaper::PMPaper(cf::StringRef name, double width, double height, PMPaperMargins margins)
-    : name_(name != nullptr ? std::move(name) : cf::String::create()),
-      width_(width),
-      height_(height),
-      margins_(margins) {}
+    : name_(cf::orEmpty(std::move(name))), width_(width), height_(height), margins_(margins) {}
 PMPaper::~PMPaper() = default;
 
 // PMPageFormat
@@ -105,7 +102,7 @@ cf::DataRef PMPrintSettings::createDataRepresentation() const {
 // PMPrinter
 
 PMPrinter::PMPrinter(cf::StringRef identifier, cf::StringRef name)
-    : identifier_(identifier != nullptr ? std::move(identifier) : cf::String::create()),
+    : identifier_(cf::orEmpty(std::move(identifier))),
       name_(name != nullptr ? std::move(name) : identifier_) {}
 PMPrinter::~PMPrinter() = default;
 

@@ -1,7 +1,6 @@
 #include "host/strings_table.h"
 
 #include "cf/plist.h"
-#include "cf/values.h"
 
 #include <utility>
 
@@ -175,10 +174,7 @@ std::optional<StringsTable> StringsTable::parse(std::string_view bytes, std::str
 }
 
 std::optional<StringsTable> StringsTable::parseFile(const std::string& path, std::string* error) {
-  const auto pathString = cf::String::createWithUTF8(path);
-  const auto url = pathString != nullptr ? cf::URL::createWithFileSystemPath(*pathString, false)
-                                         : nullptr;
-  const auto data = url != nullptr ? cf::createDataWithContentsOfURL(*url) : nullptr;
+  const auto data = cf::createDataWithContentsOfFile(path);
   if (data == nullptr) {
     if (error != nullptr) *error = "cannot be read";
     return std::nullopt;

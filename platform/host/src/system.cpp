@@ -93,6 +93,13 @@ OSErr Gestalt(OSType selector, std::int32_t* response) {
 
 void setSystemVersion(std::optional<std::uint32_t> version) { values().systemVersion = version; }
 
+ScopedSystemVersion::ScopedSystemVersion(std::uint32_t version)
+    : previous_(values().systemVersion) {
+  setSystemVersion(version);
+}
+
+ScopedSystemVersion::~ScopedSystemVersion() { setSystemVersion(previous_); }
+
 OSErr FSFindFolder(std::int16_t domain, OSType folderType, bool createFolder, std::string* path) {
   if (path == nullptr || domain != kUserDomain || folderType != kPreferencesFolderType) {
     return paramErr;

@@ -17,8 +17,6 @@ AlertPresenter& presenter() {
   return current;
 }
 
-cf::StringRef orEmpty(cf::StringRef s) { return s != nullptr ? std::move(s) : cf::String::create(); }
-
 }  // namespace
 
 NSAlert::NSAlert()
@@ -31,8 +29,8 @@ std::shared_ptr<NSAlert> NSAlert::alertWithMessageText(cf::StringRef message,
                                                        cf::StringRef otherButton,
                                                        cf::StringRef informativeText) {
   auto alert = std::make_shared<NSAlert>();
-  alert->message_ = orEmpty(std::move(message));
-  alert->informative_ = orEmpty(std::move(informativeText));
+  alert->message_ = cf::orEmpty(std::move(message));
+  alert->informative_ = cf::orEmpty(std::move(informativeText));
   if (defaultButton != nullptr) alert->default_ = std::move(defaultButton);
   alert->alternate_ = std::move(alternateButton);
   alert->other_ = std::move(otherButton);

@@ -5,9 +5,6 @@
 #include <utility>
 
 namespace vezel4::toolkit {
-namespace {
-cf::StringRef orEmpty(cf::StringRef s) { return s != nullptr ? std::move(s) : cf::String::create(); }
-}  // namespace
 
 // NSCell
 
@@ -128,9 +125,9 @@ bool NSMatrix::userSelectCellAtRow(long row, long column) {
 
 // NSMenuItem
 
-NSMenuItem::NSMenuItem(cf::StringRef title) : title_(orEmpty(std::move(title))) {}
+NSMenuItem::NSMenuItem(cf::StringRef title) : title_(cf::orEmpty(std::move(title))) {}
 NSMenuItem::~NSMenuItem() = default;
-void NSMenuItem::setTitle(cf::StringRef title) { title_ = orEmpty(std::move(title)); }
+void NSMenuItem::setTitle(cf::StringRef title) { title_ = cf::orEmpty(std::move(title)); }
 
 // NSMenu
 
@@ -200,7 +197,7 @@ void NSPopUpButton::menuDidRemoveItem(const NSMenuItem* item) noexcept {
 void NSPopUpButton::removeAllItems() { menu_->removeAllItems(); }
 
 void NSPopUpButton::addItemWithTitle(cf::StringRef title) {
-  title = orEmpty(std::move(title));
+  title = cf::orEmpty(std::move(title));
   const long existing = menu_->indexOfItemWithTitle(*title);
   if (existing >= 0) menu_->removeItemAtIndex(existing);
   NSMenuItem* item = menu_->addItemWithTitle(std::move(title));

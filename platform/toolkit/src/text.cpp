@@ -43,13 +43,19 @@ void NSText::detach() noexcept {
   selection_ = {};
 }
 
-bool NSText::replaceSelection(std::u16string_view replacement, NSRange range) {
+bool NSText::beginChange() {
   if (field_ == nullptr) return false;
   if (!began_) {
     if (!field_->textShouldBeginEditing(*this)) return false;
     began_ = true;
     if (field_ == nullptr) return false;  // the hook ended the session
   }
+  // The hook may have set another text or selection: the change applies to what it left.
+  clampSelection();
+  return true;
+}
+
+void NSText::replace(NSRange range, std::u16string_view replacement) {
   std::u16string text{field_->text_->characters()};
   text.replace(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length),
                replacement);
@@ -57,20 +63,22 @@ bool NSText::replaceSelection(std::u16string_view replacement, NSRange range) {
   selection_ = {range.location + static_cast<long>(replacement.size()), 0};
   const NSNotification notification{NSTextDidChangeNotification, this};
   field_->textDidChange(notification);
-  return true;
 }
 
 bool NSText::insertText(const cf::String& text) {
-  clampSelection();
-  return replaceSelection(text.characters(), selection_);
+  if (!beginChange()) return false;
+  replace(selection_, text.characters());
+  return true;
 }
 
 bool NSText::deleteBackward() {
   if (field_ == nullptr) return false;
   clampSelection();
+  if (selection_.length == 0 && selection_.location == 0) return false;
+  if (!beginChange()) return false;
   NSRange range = selection_;
   if (range.length == 0) {
-    if (range.location == 0) return false;
+    if (range.location == 0) return false;  // the hook left nothing before the caret
     const std::u16string_view units = field_->text_->characters();
     long start = range.location - 1;
     // A surrogate pair is one character.
@@ -80,7 +88,8 @@ bool NSText::deleteBackward() {
     }
     range = {start, range.location - start};
   }
-  return replaceSelection({}, range);
+  replace(range, {});
+  return true;
 }
 
 bool NSText::endEditing() {
@@ -109,7 +118,7 @@ NSTextField::~NSTextField() {
 cf::StringRef NSTextField::stringValue() const { return text_; }
 
 void NSTextField::setStringValue(cf::StringRef value) {
-  text_ = value != nullptr ? std::move(value) : cf::String::create();
+  text_ = cf::orEmpty(std::move(value));
   NSText& editor = NSText::fieldEditor();
   if (editor.field_ == this) editor.clampSelection();
 }

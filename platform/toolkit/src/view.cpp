@@ -71,9 +71,7 @@ bool NSControl::sendAction() {
   return target->performSelector(action_, this);
 }
 
-cf::StringRef NSControl::stringValue() const {
-  return value_ != nullptr ? value_ : cf::String::create();
-}
+cf::StringRef NSControl::stringValue() const { return cf::orEmpty(value_); }
 void NSControl::setStringValue(cf::StringRef value) { value_ = std::move(value); }
 int NSControl::intValue() const { return value_ != nullptr ? value_->intValue() : 0; }
 void NSControl::setIntValue(int value) { value_ = cf::str(std::to_string(value)); }

@@ -11,10 +11,12 @@
 // - shouldPrint refuses with an alert while the check box is off, and otherwise copies every
 //   entry of the dictionary to the top level of the print settings;
 // - the secure field upper-cases what the user types;
-// - summaryInfo reports how many panels this copy of the bundle has made ("Panels made").
+// - summaryInfo reports how many panels this copy of the bundle has made ("Panels made") and the
+//   system version the bundle's Gestalt answers ("System version", absent when unavailable).
 
 #include <cups/ppd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -115,6 +117,10 @@ class BoundaryPanel final : public host::PDEPanel {
   cf::DictionaryRef summaryInfo() override {
     auto summary = cf::MutableDictionary::create();
     summary->setValue("Panels made", cf::Number::create(panelsMade));
+    std::int32_t version = 0;
+    if (host::Gestalt(host::gestaltSystemVersion, &version) == host::noErr) {
+      summary->setValue("System version", cf::Number::create(version));
+    }
     summary->setValue("Summary Display Order", cf::Array::create({str("Panels made")}));
     return summary;
   }

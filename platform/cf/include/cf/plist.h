@@ -37,10 +37,20 @@ enum class Mutability {
 
 // The whole contents of the regular file a file URL names; null when the URL is no file URL, the
 // file cannot be opened or read without error, is no regular file, or is larger than 4 GiB − 1.
+// The file's type is checked before anything waits on it: a FIFO, a device or a folder is
+// refused at once, never read.
 [[nodiscard]] VEZEL4_PLATFORM_API DataRef createDataWithContentsOfURL(const URL& url);
 
-// The property list in the XML file at `path`, or null (createDataWithContentsOfURL and
+// The same for the POSIX path `path` (a relative path counts from the current folder); null also
+// when no file URL can be made of it (empty, holding NUL, not valid UTF-8 or not convertible to
+// it).
+[[nodiscard]] VEZEL4_PLATFORM_API DataRef createDataWithContentsOfFile(const String& path);
+[[nodiscard]] VEZEL4_PLATFORM_API DataRef createDataWithContentsOfFile(std::string_view path);
+
+// The property list in the XML file at `path`, or null (createDataWithContentsOfFile and
 // createPropertyListFromXMLData in one step).
+[[nodiscard]] VEZEL4_PLATFORM_API ObjectRef readPropertyListFile(const String& path,
+                                                                 Mutability mutability);
 [[nodiscard]] VEZEL4_PLATFORM_API ObjectRef readPropertyListFile(std::string_view path,
                                                                  Mutability mutability);
 

@@ -79,11 +79,16 @@ class VEZEL4_PLATFORM_API String final : public Object {
                                                    CFStringEncoding encoding);
   // The empty string (a new object each time; strings are compared by value).
   [[nodiscard]] static StringRef create();
+  // An owning reference to a string equal to `string`, for keeping one that was borrowed: the
+  // same object when a std::shared_ptr owns it (strings never change, so sharing one is as good
+  // as a copy), else a new string with the same characters.
+  [[nodiscard]] static StringRef createCopy(const String& string);
 
   // Formats `format` with `arguments`, as the platform's string formatting does for the
   // conversions this system uses: "%@" and "%s" insert an argument's text (a value's
-  // description, "(null)" for a null value), "%d", "%i", "%ld" and "%u" an integer (a string
-  // argument gives its intValue), "%%" a percent sign. Positional forms ("%2$@") pick the
+  // description, "(null)" for a null value), "%d", "%i", "%ld" and "%u" an integer (a number
+  // argument gives its int64Value, a string argument its intValue, anything else 0), "%%" a
+  // percent sign. Positional forms ("%2$@") pick the
   // argument by number; plain conversions take the next one. A conversion without an argument
   // inserts nothing; an unknown conversion is copied as it stands. The format is data (a
   // localised string), so nothing it holds can read memory that was not passed.
@@ -138,5 +143,8 @@ class VEZEL4_PLATFORM_API String final : public Object {
 // Convenience for literals and UTF-8 text known to be valid: an empty string instead of null
 // when `utf8` is not valid UTF-8.
 [[nodiscard]] VEZEL4_PLATFORM_API StringRef str(std::string_view utf8);
+
+// `string` itself, or a new empty string for null: for string properties that are never null.
+[[nodiscard]] VEZEL4_PLATFORM_API StringRef orEmpty(StringRef string);
 
 }  // namespace vezel4::cf

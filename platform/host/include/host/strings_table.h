@@ -28,7 +28,8 @@ class VEZEL4_PLATFORM_API StringsTable {
   // `error`, when given, tells the line and the reason ("line 3: expected '='").
   [[nodiscard]] static std::optional<StringsTable> parse(std::string_view bytes,
                                                          std::string* error = nullptr);
-  // The same for the file at `path` (a file that cannot be read gives nothing).
+  // The same for the file at `path` (a file that cannot be read or is no regular file gives
+  // nothing, without waiting on it).
   [[nodiscard]] static std::optional<StringsTable> parseFile(const std::string& path,
                                                              std::string* error = nullptr);
 

@@ -44,6 +44,23 @@ VEZEL4_PLATFORM_API OSErr Gestalt(OSType selector, std::int32_t* response);
 // Sets the version 'sysv' reports; nothing makes the query unavailable again (the default).
 VEZEL4_PLATFORM_API void setSystemVersion(std::optional<std::uint32_t> version);
 
+// The version the hosts of the panels set at start-up: 10.4.9, a system on which the page format
+// carries its own paper names and scale to fit exists.
+inline constexpr std::uint32_t kHostSystemVersion = 0x1049;
+
+// Sets the version 'sysv' reports for its lifetime and then puts back what was set before
+// (nothing: the query is unavailable again). Scopes must end in the reverse order of their start.
+class VEZEL4_PLATFORM_API ScopedSystemVersion {
+ public:
+  explicit ScopedSystemVersion(std::uint32_t version);
+  ScopedSystemVersion(const ScopedSystemVersion&) = delete;
+  ScopedSystemVersion& operator=(const ScopedSystemVersion&) = delete;
+  ~ScopedSystemVersion();
+
+ private:
+  std::optional<std::uint32_t> previous_;
+};
+
 // Folder domains and types of FSFindFolder.
 inline constexpr std::int16_t kUserDomain = -32763;
 inline constexpr OSType kPreferencesFolderType = fourCharCode("pref");

@@ -63,7 +63,8 @@ using ClassFactory = std::function<std::shared_ptr<NSObject>(std::string_view cl
                                                const ClassFactory& classes,
                                                std::string_view nibName);
 
-// The same for the nib file at `path` (false when it cannot be read).
+// The same for the nib file at `path` (false, logged, when it cannot be read or is no regular
+// file; nothing waits on a FIFO or a device).
 [[nodiscard]] VEZEL4_PLATFORM_API bool loadNibFile(const std::string& path, NSObject& owner,
                                                    const ClassFactory& classes);
 

@@ -7,7 +7,8 @@
 // makes through the editor (insertText, deleteBackward), the editor first asks the field
 // textShouldBeginEditing (once per editing session, before the first change; a refusal drops the
 // change), then changes the text and places the caret after the inserted text, then tells the
-// field textDidChange. Ending the session (endEditing, insertNewline, or starting to edit another
+// field textDidChange. The change applies to the text and selection as textShouldBeginEditing
+// left them (the selection clamped to the text), so the hook may set another text. Ending the session (endEditing, insertNewline, or starting to edit another
 // field) asks textShouldEndEditing when the text was changed in the session; a refusal keeps the
 // session. abortEditing ends it without asking. A subclass overrides the three hooks to filter or
 // refuse what the user types, reading and setting the text and the editor's selection; it calls
@@ -44,7 +45,8 @@ class VEZEL4_PLATFORM_API NSText final : public NSObject {
   // when no field is edited or textShouldBeginEditing refused.
   bool insertText(const cf::String& text);
   // The user presses backspace: deletes the selection, or the code point before the caret.
-  // False when there is nothing to delete, no field, or a refusal.
+  // False when there is nothing to delete (before textShouldBeginEditing or in the text it
+  // left), no field, or a refusal.
   bool deleteBackward();
   // The user presses Return: ends editing and then sends the field's action. False when ending
   // was refused or no field is edited.
@@ -58,7 +60,12 @@ class VEZEL4_PLATFORM_API NSText final : public NSObject {
   void attach(NSTextField& field);
   void detach() noexcept;
   void clampSelection() noexcept;
-  bool replaceSelection(std::u16string_view replacement, NSRange range);
+  // Asks textShouldBeginEditing before the session's first change; false when there is no field
+  // or it refused. Afterwards the selection lies within the text the hook left.
+  bool beginChange();
+  // Replaces `range` (within the text) by `replacement`, puts the caret after it and tells the
+  // field textDidChange.
+  void replace(NSRange range, std::u16string_view replacement);
 
   NSTextField* field_ = nullptr;
   NSRange selection_;
