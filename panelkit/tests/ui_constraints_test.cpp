@@ -589,6 +589,67 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Tray", "Upper"}, {"Duplex", "False"}}}),
     CaseName{});
 
+// --- PageSize as option1
+// ---------------------------------------------------------------------------
+
+struct PageSizeCase {
+  std::string name;
+  const char* paper;  // the page format's paper, of width × height points; none when null
+  double width;
+  double height;
+  Values stored;
+  Values marks;
+  std::string staple;
+  friend void PrintTo(const PageSizeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PageSizeValue : public ::testing::TestWithParam<PageSizeCase> {};
+
+TEST_P(PageSizeValue, IsTheStoredOneTheDocumentsPaperOrThePPDsChoice) {
+  const PageSizeCase& c = GetParam();
+  Pane pane(fixture("constraints_page_size.ppd"), {{400, kControlKindPopupButton, "Staple", 450}});
+  pane.dialog().pageFormat->setPaper(
+      c.paper != nullptr ? std::make_shared<host::PMPaper>(str(c.paper), c.width, c.height)
+                         : nullptr);
+  pane.mark(c.marks);
+  pane.store(c.stored);
+  pane.refresh();
+  EXPECT_EQ(pane.state(400), c.staple);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageSizeValue,
+    ::testing::Values(PageSizeCase{"AStoredValueComesFirst",
+                                   "A4",
+                                   595,
+                                   842,
+                                   {{"PageSize", "A5"}},
+                                   {},
+                                   "on: None* Corner Center -Booklet"},
+                      PageSizeCase{"WithoutOneTheDocumentsPaper",
+                                   "US Letter",
+                                   612,
+                                   792,
+                                   {},
+                                   {{"PageSize", "A5"}},
+                                   "on: None* Corner -Center Booklet"},
+                      // Matched by its size, whatever the page format calls it.
+                      PageSizeCase{"TheDocumentsPaperByItsSize",
+                                   "Brief",
+                                   420,
+                                   595,
+                                   {},
+                                   {},
+                                   "on: None* Corner Center -Booklet"},
+                      PageSizeCase{"WithoutADocumentPaperThePPDsChoice",
+                                   nullptr,
+                                   0,
+                                   0,
+                                   {},
+                                   {{"PageSize", "Letter"}},
+                                   "on: None* Corner -Center Booklet"}),
+    CaseName{});
+
 // --- Single-choice and related-controls rules ---------------------------------------------------
 
 TEST(SingleChoiceRule, DisablesAControlLeftWithOneChoiceAtEveryRefresh) {
