@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -102,6 +103,22 @@ std::vector<std::pair<std::string, std::vector<std::string>>> panelOptions(
   return options;
 }
 
+// How many records from index `first` on name one of `shown` as option1 or option2.
+std::size_t namingShownOptions(
+    const ppd_file_t& ppd, int first,
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& shown) {
+  std::size_t count = 0;
+  for (int i = first; i < ppd.num_consts; ++i) {
+    const ppd_const_t& record = ppd.consts[i];
+    if (std::any_of(shown.begin(), shown.end(), [&](const auto& option) {
+          return option.first == record.option1 || option.first == record.option2;
+        })) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -148,6 +165,14 @@ int run(const std::string& productPath) {
         made.betweenExtras, kExtraOptions);
     std::printf("ppdConflicts: %.1f µs per call (%d options in conflict on the marks)\n",
                 conflicts.microseconds, conflicting);
+    if (dialog.ppd()->num_consts > panelkit::kMaxSelectableUIConstraints) {
+      std::printf(
+          "past the first %d: %d records, %zu of them naming an option a panel shows "
+          "(never selected)\n",
+          panelkit::kMaxSelectableUIConstraints,
+          dialog.ppd()->num_consts - panelkit::kMaxSelectableUIConstraints,
+          namingShownOptions(*dialog.ppd(), panelkit::kMaxSelectableUIConstraints, shown));
+    }
     std::printf("%-16s %9s %14s %16s %12s %13s %18s\n", "panel", "selected", "creation µs",
                 "creation/(5×c)", "refresh µs", "refresh/c", "disabled ctl/item");
     for (const PanelTables* tables : panels) {
