@@ -34,6 +34,8 @@ bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexce
   return ppdMarkOption(&ppd, keyword, choice) != 0;
 }
 
+int conflicts(ppd_file_t& ppd) noexcept { return ppdConflicts(&ppd); }
+
 ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept {
   return ppdFindAttr(&ppd, name, spec);
 }

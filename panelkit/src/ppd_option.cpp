@@ -34,6 +34,48 @@ void fillChoice(PPDUIChoice& choice, PPDUIOption& record, const ppd_choice_t& so
   choice.paper.reset();
 }
 
+// The defIndex and curIndex of a record for `option`, whose marked choice is `marked` (or none),
+// and whether curIndex names a marked choice.
+struct ChoiceIndexes {
+  std::int16_t defIndex = 0;
+  std::int16_t curIndex = 0;
+  bool marked = false;
+};
+
+ChoiceIndexes choiceIndexes(const ppd_option_t& option, const ppd_choice_t* marked) {
+  ChoiceIndexes indexes{-1, -1, false};
+  const std::string_view markedKey = marked != nullptr ? field(marked->choice) : std::string_view{};
+  const std::string_view defaultKey = field(option.defchoice);
+  const auto count = static_cast<std::int16_t>(option.num_choices);
+  for (std::int16_t i = 0; i < count; ++i) {
+    const std::string_view choiceKey = field(option.choices[i].choice);
+    if (defaultKey == choiceKey) indexes.defIndex = i;
+    // A prefix test, as the dialog has always done it: a marked "A4Small" also selects an "A4"
+    // listed before it, and the later match wins.
+    if (marked != nullptr && markedKey.starts_with(choiceKey)) indexes.curIndex = i;
+  }
+  if (indexes.defIndex < 0) indexes.defIndex = 0;
+  indexes.marked = indexes.curIndex >= 0;
+  if (!indexes.marked) indexes.curIndex = indexes.defIndex;
+  return indexes;
+}
+
+// The option `keyword` of `ppd` when a record can be set up for it (it has choices, and no
+// more than a signed 16-bit count holds), else null.
+const ppd_option_t* describableOption(ppd_file_t* ppd, const char* keyword) {
+  if (ppd == nullptr || keyword == nullptr) return nullptr;
+  const ppd_option_t* option = cupsapi::findOption(*ppd, keyword);
+  if (option == nullptr || option->num_choices <= 0 || option->choices == nullptr) return nullptr;
+  // The record counts its choices in 16 bits; an option with more cannot be described.
+  if (option->num_choices > std::numeric_limits<std::int16_t>::max()) return nullptr;
+  return option;
+}
+
+// "InputSlot" alone reports an unmarked option as a failure of its setup.
+bool unmarkedFails(const ppd_option_t& option, const ChoiceIndexes& indexes) {
+  return !indexes.marked && field(option.keyword) == "InputSlot";
+}
+
 }  // namespace
 
 host::OSStatus GetPPDReference(OVSession* session, ppd_file_t** ppd) {
@@ -66,43 +108,32 @@ cf::CFStringEncoding GetCFStringEncodingFromPPD(const ppd_file_t* ppd) noexcept 
 
 bool SetupPPDUIOption(PPDUIOption& record, ppd_file_t* ppd, const char* keyword) {
   ClearPPDUIOption(record);
-  if (ppd == nullptr || keyword == nullptr) return false;
-  const ppd_option_t* option = cupsapi::findOption(*ppd, keyword);
-  if (option == nullptr || option->num_choices <= 0 || option->choices == nullptr) return false;
-  // The record counts its choices in 16 bits; an option with more cannot be described.
-  if (option->num_choices > std::numeric_limits<std::int16_t>::max()) return false;
+  const ppd_option_t* option = describableOption(ppd, keyword);
+  if (option == nullptr) return false;
 
   // The translation texts are UTF-8 as libcups delivers them, whatever the encoding table
   // answers for the LanguageEncoding libcups reports (Mac Roman for a file without the line).
   record.keyword = cf::String::createWithUTF8(field(option->keyword));
   record.alias = createStringFromPPDText(option->text);
   record.numChoices = static_cast<std::int16_t>(option->num_choices);
-  record.defIndex = -1;
-  record.curIndex = -1;
   record.choices.resize(static_cast<std::size_t>(option->num_choices));
-
-  const ppd_choice_t* marked = cupsapi::findMarkedChoice(*ppd, keyword);
-  const std::string_view markedKey = marked != nullptr ? field(marked->choice) : std::string_view{};
-  const std::string_view defaultKey = field(option->defchoice);
-  for (std::int16_t i = 0; i < record.numChoices; ++i) {
-    const ppd_choice_t& source = option->choices[i];
-    fillChoice(record.choices[static_cast<std::size_t>(i)], record, source);
-    const std::string_view choiceKey = field(source.choice);
-    if (defaultKey == choiceKey) record.defIndex = i;
-    // A prefix test, as the dialog has always done it: a marked "A4Small" also selects an "A4"
-    // listed before it, and the later match wins.
-    if (marked != nullptr && markedKey.starts_with(choiceKey)) record.curIndex = i;
+  for (std::size_t i = 0; i < record.choices.size(); ++i) {
+    fillChoice(record.choices[i], record, option->choices[i]);
   }
-  if (record.defIndex < 0) record.defIndex = 0;
-
-  bool result = true;
-  if (record.curIndex < 0) {
-    record.curIndex = record.defIndex;
-    // "InputSlot" alone reports an unmarked option as a failure; the record is still complete.
-    if (field(option->keyword) == "InputSlot") result = false;
-  }
+  const ChoiceIndexes indexes = choiceIndexes(*option, cupsapi::findMarkedChoice(*ppd, keyword));
+  record.defIndex = indexes.defIndex;
+  record.curIndex = indexes.curIndex;
   SetupPPDPageSize(record, ppd);  // only "PageSize" records get papers
-  return result;
+  // The record is complete either way.
+  return !unmarkedFails(*option, indexes);
+}
+
+const ppd_choice_t* PPDUIOptionCurrentChoice(ppd_file_t* ppd, const char* keyword) {
+  const ppd_option_t* option = describableOption(ppd, keyword);
+  if (option == nullptr) return nullptr;
+  const ChoiceIndexes indexes = choiceIndexes(*option, cupsapi::findMarkedChoice(*ppd, keyword));
+  if (unmarkedFails(*option, indexes)) return nullptr;
+  return &option->choices[indexes.curIndex];
 }
 
 bool SetupPPDPageSize(PPDUIOption& record, const ppd_file_t* ppd) {

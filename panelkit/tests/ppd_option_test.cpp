@@ -471,5 +471,55 @@ TEST(PPDReference, FailsWithoutUsableSessionData) {
   EXPECT_EQ(GetPPDReference(panel.mOVSession, nullptr), -1);
 }
 
+// --- The current choice without a record ---------------------------------------------------------
+
+struct CurrentWithoutRecordCase {
+  const char* name;
+  const char* fixture;
+  const char* option;
+  const char* mark;     // marked first when set
+  const char* current;  // the expected choice, or null when setup fails
+};
+
+class CurrentChoiceWithoutARecord : public ::testing::TestWithParam<CurrentWithoutRecordCase> {};
+
+TEST_P(CurrentChoiceWithoutARecord, IsWhatSetupGives) {
+  const auto& c = GetParam();
+  auto ppd = openMarked(fixture(c.fixture));
+  ASSERT_NE(ppd, nullptr);
+  if (c.mark != nullptr) cupsapi::markOption(*ppd, c.option, c.mark);
+  const ppd_choice_t* choice = PPDUIOptionCurrentChoice(ppd.get(), c.option);
+  PPDUIOption record;
+  const bool setUp = SetupPPDUIOption(record, ppd.get(), c.option);
+  if (c.current == nullptr) {
+    EXPECT_EQ(choice, nullptr);
+    EXPECT_FALSE(setUp);
+    return;
+  }
+  ASSERT_NE(choice, nullptr);
+  EXPECT_STREQ(choice->choice, c.current);
+  ASSERT_TRUE(setUp);
+  EXPECT_EQ(text(record.choices.at(static_cast<std::size_t>(record.curIndex)).key.get()),
+            c.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, CurrentChoiceWithoutARecord,
+    ::testing::Values(
+        CurrentWithoutRecordCase{"PrefixLaterMatchWins", "marked_prefix.ppd", "LongFirst", nullptr,
+                                 "A4"},
+        CurrentWithoutRecordCase{"PrefixExact", "marked_prefix.ppd", "ShortFirst", nullptr,
+                                 "A4Small"},
+        CurrentWithoutRecordCase{"UnmarkedInputSlotFails", "input_slot.ppd", "InputSlot", nullptr,
+                                 nullptr},
+        CurrentWithoutRecordCase{"MarkedInputSlot", "input_slot.ppd", "InputSlot", "Tray2",
+                                 "Tray2"},
+        CurrentWithoutRecordCase{"UnmarkedOtherOptionTakesTheDefault", "input_slot.ppd",
+                                 "OutputBin", nullptr, "Upper"},
+        CurrentWithoutRecordCase{"KeywordInAnotherCase", "options.ppd", "quality", nullptr, "Fine"},
+        CurrentWithoutRecordCase{"NoChoices", "options.ppd", "Empty", nullptr, nullptr},
+        CurrentWithoutRecordCase{"NoSuchOption", "options.ppd", "Missing", nullptr, nullptr}),
+    CaseName{});
+
 }  // namespace
 }  // namespace vezel4::panelkit

@@ -38,6 +38,10 @@ bool markOptions(ppd_file_t& ppd, const JobOptions& options) noexcept;
 // Marks choice `choice` of option `keyword` (ppdMarkOption); true when a conflict results.
 bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexcept;
 
+// The number of options whose marked choices conflict with the PPD's UIConstraints
+// (ppdConflicts); 0 when nothing marked is in conflict.
+[[nodiscard]] int conflicts(ppd_file_t& ppd) noexcept;
+
 // The first attribute `name` of the PPD (ppdFindAttr), restricted to the specifier `spec` unless
 // that is null; null when there is none. Borrowed from `ppd`.
 [[nodiscard]] ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept;

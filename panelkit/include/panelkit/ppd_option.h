@@ -96,6 +96,12 @@ void FreePPDReference(ppd_file_t* ppd) noexcept;
 // "PageSize" the paper records are attached (SetupPPDPageSize).
 bool SetupPPDUIOption(PPDUIOption& record, ppd_file_t* ppd, const char* keyword);
 
+// The choice that a record set up for option `keyword` would have as its current one
+// (choices[curIndex]), worked out as SetupPPDUIOption does but without making the record:
+// borrowed from `ppd`, and null exactly when SetupPPDUIOption would return false. For callers
+// that need only the current choice, many times over.
+[[nodiscard]] const ppd_choice_t* PPDUIOptionCurrentChoice(ppd_file_t* ppd, const char* keyword);
+
 // Attaches paper records to a "PageSize" record (keyword compared case-insensitively): choice i
 // gets the size of PPD page size i (paired by position, not by name). False, and nothing
 // attached, for another record, a null PPD, or a page-size count that differs from numChoices.

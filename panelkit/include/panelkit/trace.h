@@ -47,10 +47,11 @@ class OVDebug_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650 final : public toolkit::NSObj
 
 using OVDebug = OVDebug_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650;
 
-// Logs a format and one value to a scope; nothing with tracing off.
-template <class Value>
+// Logs a format and its values (one, or one per conversion) to a scope; nothing with tracing
+// off.
+template <class... Values>
 constexpr void _DebugLog(const OVDebug* /*scope*/, const char* /*format*/,
-                         const Value& /*value*/) noexcept {}
+                         const Values&... /*values*/) noexcept {}
 // Logs a message to a scope; nothing with tracing off.
 constexpr void _ErrorLog(const OVDebug* /*scope*/, const char* /*message*/) noexcept {}
 // Closes a scope; nothing with tracing off.

@@ -74,7 +74,8 @@ struct RelatedControls {
 };
 
 // One pair of the per-pass option-value cache: an option keyword and the value the pass found
-// for it, each a copy of at most 41 bytes of UTF-8.
+// for it, each a copy of at most 41 bytes of UTF-8. A value too long for that is kept as no
+// value: it is longer than any choice keyword and matches none.
 struct UIConstraintsCachedValue {
   cf::StringRef option;
   cf::StringRef value;
@@ -110,8 +111,12 @@ std::int32_t UpdateUIConstraintsPPDArgument(const ppd_const_t* constraints, std:
 // The implement step: evaluates every record against the current option values (the cache, then
 // the model dictionary, then for "PageSize" the document's paper, then the PPD's current choice)
 // and, for each record in force, disables the target choice of the first control of `table` that
-// shows option2. `cache` is the pass's cache (in/out). Does nothing without the dialog's PPD.
-// kUIConstraintsNoErr.
+// shows option2. A record whose option1 no option record can be set up for (not in the PPD, no
+// choices, an unmarked "InputSlot") is skipped. `cache` is the pass's cache (in/out): a value
+// found in the dictionary or the document goes in front, and a pair already there wins for the
+// rest of the pass, also over what the pass itself stores; null gives the call a cache of its
+// own. keyTable and keyRows are those of the pass (the step does not read them). Does nothing
+// without the dialog's PPD. kUIConstraintsNoErr.
 std::int32_t UpdateUIConstraintsPPDImplementArgument(const ppd_const_t* constraints,
                                                      std::int32_t count,
                                                      const PPDKeyTableRow* keyTable,
