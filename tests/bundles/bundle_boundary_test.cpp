@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -214,8 +215,9 @@ TEST_F(Dialog, TheBundleSeesTheSystemVersionTheHostSet) {
   EXPECT_EQ(versionSeen(), 0x1039);
 }
 
-std::set<std::string> dynamicSymbols(const std::string& options) {
-  const std::string command = std::string{NM_PROGRAM} + " -D " + options + " " BOUNDARY_A_LIBRARY;
+std::set<std::string> dynamicSymbols(const std::string& options,
+                                     const std::string& library = BOUNDARY_A_LIBRARY) {
+  const std::string command = std::string{NM_PROGRAM} + " -D " + options + " " + library;
   std::set<std::string> symbols;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return symbols;
@@ -230,8 +232,26 @@ std::set<std::string> dynamicSymbols(const std::string& options) {
   return symbols;
 }
 
+// The libraries of every bundle the build makes: this test's and the panels'.
+std::vector<std::string> bundleLibraries() {
+  std::vector<std::string> libraries;
+  const std::string joined = BUNDLE_LIBRARIES;
+  for (std::size_t start = 0; start < joined.size();) {
+    const std::size_t end = std::min(joined.find(':', start), joined.size());
+    libraries.push_back(joined.substr(start, end - start));
+    start = end + 1;
+  }
+  return libraries;
+}
+
 TEST(BundleLibrary, ExportsOnlyTheEntryPoint) {
-  EXPECT_EQ(dynamicSymbols("--defined-only"), (std::set<std::string>{"vezel4BundleCreateObject"}));
+  const auto libraries = bundleLibraries();
+  EXPECT_GE(libraries.size(), 1U);
+  for (const std::string& library : libraries) {
+    EXPECT_EQ(dynamicSymbols("--defined-only", library),
+              (std::set<std::string>{"vezel4BundleCreateObject"}))
+        << library;
+  }
 }
 
 TEST(BundleLibrary, TakesThePlatformsClassesFromThePlatformLibrary) {

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Stages `cmake --install` under DESTDIR and checks what CUPS will find there.
+"""Stages `cmake --install` under DESTDIR and checks what CUPS and the panel host will find there.
 
 CUPS runs a filter only when the program is root-owned, not writable by group or others, and
 sits in a folder with the same properties (otherwise the job fails with a misleading "No such
-file or directory"). lpadmin -m names models relative to the model folder.
+file or directory"). lpadmin -m names models relative to the model folder. The panel host loads
+every bundle of one plug-in folder; a bundle finds the platform library through its run path.
 """
 
 from __future__ import annotations
 
 import argparse
 import os
+import plistlib
 import shutil
 import stat
 import subprocess
@@ -33,6 +35,33 @@ def check_cups_program(path: Path, problems: list[str]) -> None:
             problems.append(f"{item} is owned by uid {info.st_uid}, not root")
 
 
+def check_bundle(folder: Path, name: str, platform_dir: Path, problems: list[str]) -> None:
+    """A panel bundle as NSBundle opens it: description, code, nib and strings table."""
+    info_path = folder / "Info.plist"
+    if not info_path.is_file():
+        problems.append(f"no bundle description {info_path}")
+        return
+    info = plistlib.loads(info_path.read_bytes())
+    expected_class = f"{name}PlugIn_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650"
+    if info.get("PrincipalClass") != expected_class:
+        problems.append(f"{info_path}: principal class {info.get('PrincipalClass')!r}, "
+                        f"not {expected_class}")
+    library = folder / str(info.get("Library", ""))
+    for needed in (library, folder / "Resources" / f"{name}.nib",
+                   folder / "Resources" / "Localizable.strings"):
+        if not needed.is_file():
+            problems.append(f"{folder}: no {needed.relative_to(folder)}")
+    if not library.is_file():
+        return
+    # The installed run path must lead to the installed platform library, not the build tree's.
+    linked = subprocess.run(["ldd", str(library)], capture_output=True, text=True).stdout
+    found = [line.split("=>", 1)[1].split("(", 1)[0].strip()
+             for line in linked.splitlines() if "libvezel4-platform" in line and "=>" in line]
+    if len(found) != 1 or Path(os.path.realpath(found[0])).parent != platform_dir.resolve():
+        problems.append(f"{library} does not find the platform library in {platform_dir}: "
+                        f"{found}")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cmake", required=True)
@@ -40,6 +69,11 @@ def main() -> int:
     parser.add_argument("--filter-dir", required=True, help="VEZEL4_CUPS_FILTER_DIR")
     parser.add_argument("--model-dir", required=True, help="VEZEL4_CUPS_MODEL_DIR")
     parser.add_argument("--ppd", required=True, type=Path, help="the product PPD in the sources")
+    parser.add_argument("--panel-dir", required=True,
+                        help="the plug-in folder (VEZEL4_BUNDLE_INSTALL_DIR)")
+    parser.add_argument("--platform-dir", required=True, help="the platform library's folder")
+    parser.add_argument("--bundle", action="append", default=[],
+                        help="a bundle's name (repeatable)")
     args = parser.parse_args()
 
     root = Path(tempfile.mkdtemp(prefix="vezel4-install."))
@@ -75,13 +109,23 @@ def main() -> int:
                 problems.append(f"{model} has mode {stat.filemode(model.stat().st_mode)}, not 0644")
             if model.read_bytes() != args.ppd.read_bytes():
                 problems.append(f"{model} differs from {args.ppd}")
+
+        panels = staged(root, args.panel_dir)
+        platform_dir = staged(root, args.platform_dir)
+        found = sorted(p.name for p in panels.glob("*.bundle")) if panels.is_dir() else []
+        wanted = sorted(f"{name}.bundle" for name in args.bundle)
+        if found != wanted:
+            problems.append(f"plug-in folder {panels} holds {found}, not {wanted}")
+        for name in args.bundle:
+            check_bundle(panels / f"{name}.bundle", name, platform_dir, problems)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
     for problem in problems:
         print("FAIL:", problem)
     if not problems:
-        print("install layout: filter and PPD where CUPS looks for them")
+        print("install layout: filter and PPD where CUPS looks for them, "
+              f"{len(args.bundle)} panel bundles in the plug-in folder")
     return 1 if problems else 0
 
 

@@ -23,6 +23,9 @@ namespace vezel4::panelkit {
 // A trace scope: an id and a title. Never made while tracing is off.
 class OVDebug_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650 final : public toolkit::NSObject {
  public:
+  // Every bundle carries the class (its entry point makes it by this name).
+  static constexpr std::string_view kClassName = "OVDebug_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650";
+
   // Opens a scope for the caller `id` titled `title`; with tracing off, no scope.
   [[nodiscard]] static constexpr OVDebug_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650* Start(
       const void* /*id*/, std::string_view /*title*/) noexcept {
