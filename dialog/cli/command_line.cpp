@@ -1,6 +1,11 @@
 #include "command_line.h"
 
+// GCC's null-dereference analysis trips over the string handling that CLI11 instantiates here
+// (CLI::detail::split), a false report from inside the library: not ours to change.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <CLI/CLI.hpp>
+#pragma GCC diagnostic pop
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -179,6 +184,7 @@ ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& ou
       {"--fit-to", "Scale to fit onto the destination paper NAME"},
   };
   std::vector<std::vector<std::string>> actionValues(actionOptions.size());
+  std::map<const CLI::Option*, std::string_view> actionFlags;
   const std::map<std::string_view, const char*> typeNames = {
       {"--select", "OPTION=CHOICE"}, {"--check", "OPTION"},  {"--uncheck", "OPTION"},
       {"--user", "public|private"},  {"--type", "FIELD=TEXT"}, {"--password", "secure|user|section"},
@@ -187,13 +193,15 @@ ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& ou
     auto* option = app.add_option(actionOptions[i].first, actionValues[i], actionOptions[i].second)
                        ->type_name(typeNames.at(actionOptions[i].first))
                        ->allow_extra_args(false);
+    actionFlags[option] = actionOptions[i].first;
     if (std::string_view{actionOptions[i].first} == "--user") {
       option->check(CLI::IsMember({"public", "private"}));
     } else if (std::string_view{actionOptions[i].first} == "--password") {
       option->check(CLI::IsMember({"secure", "user", "section"}));
     }
   }
-  app.add_flag("--landscape")->description("The document's page setup becomes landscape");
+  actionFlags[app.add_flag("--landscape")->description(
+      "The document's page setup becomes landscape")] = "--landscape";
 
   app.add_flag("--show", invocation.show, "Write each panel as a person reads it");
   app.add_flag("--json", invocation.json, "Write the dialog's state as one JSON object");
@@ -237,16 +245,12 @@ ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& ou
   // The actions in the order they were given: the n-th occurrence of an option is its n-th value.
   std::map<const CLI::Option*, std::size_t> taken;
   for (const CLI::Option* option : app.parse_order()) {
-    const std::string name = option->get_name();
-    const bool isAction =
-        name == "--landscape" ||
-        std::any_of(actionOptions.begin(), actionOptions.end(),
-                    [&](const auto& entry) { return name == entry.first; });
-    if (!isAction) continue;
+    const auto flag = actionFlags.find(option);
+    if (flag == actionFlags.end()) continue;
     const std::size_t index = taken[option]++;
     const auto& results = option->results();
     const std::string value = index < results.size() ? results[index] : std::string{};
-    Parsed parsed = actionOf(name, value);
+    Parsed parsed = actionOf(flag->second, value);
     if (!parsed.action) return usage(parsed.error);
     invocation.actions.push_back(std::move(*parsed.action));
   }

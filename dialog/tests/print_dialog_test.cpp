@@ -36,7 +36,9 @@ TEST(Panels, ComeInBundleOrderThenTheOthersByFolderName) {
                        "local.orvane.print.pde.vezel4.Finishing",
                        "local.orvane.print.pde.vezel4.Setup", "local.vezel4.test.BoundaryA",
                        "local.vezel4.test.BoundaryB"}));
-  EXPECT_EQ(dialog.panel("aa-finishing")->name, "Finishing");
+  const DialogPanel* finishing = dialog.panel("aa-finishing");
+  ASSERT_NE(finishing, nullptr);
+  EXPECT_EQ(finishing->name, "Finishing");
   EXPECT_FALSE(dialog->currentPanel());
 }
 
