@@ -424,6 +424,7 @@ TEST_P(SecurityAdvanced, DecidesWhetherTheStoredPasswordsAreReadBack) {
   EXPECT_EQ(text(page.field("securePasswordEditText")->stringValue().get()), "typed");
   // A saved job brings other values.
   cf::MutableDictionary* model = modelOf(*page.dialog.settings);
+  ASSERT_NE(model, nullptr);
   const auto saved = codec::OVCFStringEncodeWithEncrypt("saved", 4, 0, codec::KeyTable::builtIn());
   ASSERT_TRUE(saved.has_value());
   model->setValue(kSecureKey, cf::str(*saved));
@@ -473,6 +474,7 @@ TEST(SecurityValues, RestoreKeepsStoredValuesIgnoresOtherTypesAndStoresDefaultsF
   const SecurityPage page;
   ASSERT_TRUE(page.panel);
   cf::MutableDictionary* model = modelOf(*page.dialog.settings);
+  ASSERT_NE(model, nullptr);
   model->removeAllValues();
   model->setValue("WaitMode", cf::str("store"));
   model->setValue(kBoxNumber, cf::str("3432"));
