@@ -57,18 +57,16 @@ PanelTables bundleTables(std::string name, const panelkit::PPDKeyTableRow* keyTa
 // The four panels, in the order the print dialog offers them, with the bundles' own tables.
 std::vector<PanelTables> bundlePanels() {
   std::vector<PanelTables> panels;
-  panels.push_back(bundleTables("Security", security::SetupPPDKeyTableSecurity,
-                                security::kSetupPPDKeyTableSecurityRows,
-                                security::SecurityControlSources,
-                                security::kSecurityControlSourceCount));
+  panels.push_back(bundleTables(
+      "Security", security::SetupPPDKeyTableSecurity, security::kSetupPPDKeyTableSecurityRows,
+      security::SecurityControlSources, security::kSecurityControlSourceCount));
   panels.push_back(bundleTables("Image quality", imagelayout::SetupPPDKeyTableImageLayout,
                                 imagelayout::kSetupPPDKeyTableImageLayoutRows,
                                 imagelayout::ImageLayoutControlSources,
                                 imagelayout::kImageLayoutControlSourceCount));
-  panels.push_back(bundleTables("Finishing", finishing::SetupPPDKeyTableFinishing,
-                                finishing::kSetupPPDKeyTableFinishingRows,
-                                finishing::FinishingControlSources,
-                                finishing::kFinishingControlSourceCount));
+  panels.push_back(bundleTables(
+      "Finishing", finishing::SetupPPDKeyTableFinishing, finishing::kSetupPPDKeyTableFinishingRows,
+      finishing::FinishingControlSources, finishing::kFinishingControlSourceCount));
   panels.push_back(bundleTables("Paper setup", setup::SetupPPDKeyTableSetup,
                                 setup::kSetupPPDKeyTableSetupRows, setup::SetupControlSources,
                                 setup::kSetupControlSourceCount));

@@ -21,10 +21,10 @@ struct FieldCase {
   std::function<void(const SecurityPage&)> enable;  // makes the field take input
   const char* outlet;
   const char* key;
-  std::u16string before;  // typed first (nothing when empty)
+  std::u16string before;                      // typed first (nothing when empty)
   std::optional<toolkit::NSRange> selection;  // then selected (all when not given)
-  std::u16string typed;  // and typed or pasted
-  std::u16string shown;  // the field's text afterwards
+  std::u16string typed;                       // and typed or pasted
+  std::u16string shown;                       // the field's text afterwards
   bool password;
   std::string storedName;  // the stored nibble text (password fields: see `password`)
 };
@@ -49,8 +49,8 @@ TEST_P(SecurityField, TakesOnlyWhatItsRowAllowsAndStoresItOnReturn) {
   } else if (c.shown.empty()) {
     EXPECT_EQ(page.stored(c.key), "");
   } else {
-    EXPECT_EQ(page.stored(c.key), codec::OVCFStringEncodeWithEncrypt(
-                                      shown->utf8(), 4, 0, codec::KeyTable::builtIn()));
+    EXPECT_EQ(page.stored(c.key),
+              codec::OVCFStringEncodeWithEncrypt(shown->utf8(), 4, 0, codec::KeyTable::builtIn()));
   }
 }
 
@@ -74,16 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"securePasswordTooLong", mode("secure"), "securePasswordEditText", kSecureKey,
                   u"", std::nullopt, u"Pa55word!", u"", true, ""},
         // Any character, 30 wide: 15 ideographs fit.
-        FieldCase{"boxFileNameIdeographs", mode("store"), "boxFileNameEditText", kBoxFileName,
-                  u"", std::nullopt, k15Ideographs, k15Ideographs, false,
+        FieldCase{"boxFileNameIdeographs", mode("store"), "boxFileNameEditText", kBoxFileName, u"",
+                  std::nullopt, k15Ideographs, k15Ideographs, false,
                   ">6;<:2>6;<:2>6;<:2>6;<:2>6;<:2>6;<:2>6;<:2>6;<:2>6;<:2>6;<:2>6;<:2>6;<:2>6;<:2"
                   ">6;<:2>6;<:2"},
         // Digits only.
         FieldCase{"boxNumberPaste", mode("storeprint"), "boxNumberEditText", kBoxNumber, u"",
                   std::nullopt, u"12a4", u"124", false, "313234"},
         // A decomposed é is stored composed.
-        FieldCase{"userNameComposed", privateUser, "userNameEditText", kUserName, u"",
-                  std::nullopt, u"e\u0301", u"\u00E9", false, "<3:9"},
+        FieldCase{"userNameComposed", privateUser, "userNameEditText", kUserName, u"", std::nullopt,
+                  u"e\u0301", u"\u00E9", false, "<3:9"},
         // A pasted U+0000 shields nothing after it.
         FieldCase{"userPasswordAfterANul", privateUser, "userPasswordEditText", kUserKey, u"",
                   std::nullopt, u"\0\"pw+"s, u"pw", true, ""},
@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"sectionNameNinth", accountTrack, "sectionNameEditText", kSectionName,
                   u"ABCDEFGH", toolkit::NSRange{8, 0}, u"I", u"ABCDEFGH", false,
                   "4142434445464748"},
-        FieldCase{"sectionPasswordAscii", accountTrack, "sectionPasswordEditText", kSectionKey,
-                  u"", std::nullopt, u"\u03B1c", u"c", true, ""}),
+        FieldCase{"sectionPasswordAscii", accountTrack, "sectionPasswordEditText", kSectionKey, u"",
+                  std::nullopt, u"\u03B1c", u"c", true, ""}),
     panelkit::testing::CaseName{});
 
 // A refused paste into the middle of a field: the earlier text stays, the caret goes back where

@@ -127,9 +127,8 @@ struct SecurityPage {
     if (editor == nullptr) return false;
     editor->setSelectedRange(
         selection.value_or(toolkit::NSRange{0, target->stringValue()->length()}));
-    const bool changed = text.empty()
-                             ? editor->deleteBackward()
-                             : editor->insertText(*cf::String::createWithCharacters(text));
+    const bool changed = text.empty() ? editor->deleteBackward()
+                                      : editor->insertText(*cf::String::createWithCharacters(text));
     return changed && editor->insertNewline();
   }
   bool type(std::string_view outlet, std::string_view utf8) const {

@@ -21,9 +21,9 @@ namespace {
 using Lines = std::vector<std::pair<std::string, std::string>>;
 
 const std::vector<std::string> kSupportedKeys = {
-    "WaitMode",    "OVAuthentication", "OVSectionManagement", "SecureID",
-    "SecurePass",  "BoxFileName",      "BoxNumber",           "UserName",
-    "UserPass",    "SectionName",      "SectionPass"};
+    "WaitMode",   "OVAuthentication", "OVSectionManagement", "SecureID",
+    "SecurePass", "BoxFileName",      "BoxNumber",           "UserName",
+    "UserPass",   "SectionName",      "SectionPass"};
 
 const std::vector<std::string> kTextKeys = {kSecureName, kSecureKey, kBoxFileName, kBoxNumber,
                                             kUserName,   kUserKey,   kSectionName, kSectionKey};
@@ -64,15 +64,16 @@ TEST(SecurityBundle, IsOfferedOnlyForThePrintDialogTypeAndOnlyWithAPPD) {
                            "OVSecureTextField_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650"}) {
     EXPECT_NE(bundle->createInstanceOfClass(name), nullptr) << name;
   }
-  EXPECT_TRUE(bundle->createInstanceOfClass("OVSecureTextField_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650")
-                  ->isKindOfClass<toolkit::NSSecureTextField>());
+  EXPECT_TRUE(
+      bundle->createInstanceOfClass("OVSecureTextField_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650")
+          ->isKindOfClass<toolkit::NSSecureTextField>());
   EXPECT_EQ(bundle->createInstanceOfClass("FinishingPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650"),
             nullptr);
 
   const ScopedPreferenceFile preferences{std::nullopt};
   const Dialog dialog{productPpd()};
-  const auto other = plugIn->PDEPanelsForType("00000000-0000-0000-0000-000000000000",
-                                              dialog.callback);
+  const auto other =
+      plugIn->PDEPanelsForType("00000000-0000-0000-0000-000000000000", dialog.callback);
   ASSERT_TRUE(other.has_value());
   EXPECT_TRUE(other->empty());
   const Dialog noPPD{fixturePpd("no-such-file.ppd")};
@@ -99,7 +100,7 @@ TEST(SecurityBundle, ControlsAreTheNibsOutletsInTableOrderWithTheirIDsActionsAnd
     EXPECT_EQ(control.control->target(), page.panel.shared()) << control.control->identifier();
   }
   EXPECT_EQ(ids, (std::vector<std::int32_t>{400, 401, 402, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                            450, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+                                            450, -1,  -1,  -1, -1, -1, -1, -1, -1, -1, -1}));
   std::vector<std::string> expectedKeys = {"WaitMode", "OVAuthentication", "OVSectionManagement",
                                            kUserType};
   expectedKeys.insert(expectedKeys.end(), kTextKeys.begin(), kTextKeys.end());
@@ -108,8 +109,9 @@ TEST(SecurityBundle, ControlsAreTheNibsOutletsInTableOrderWithTheirIDsActionsAnd
   for (const panelkit::ControlSourceSpec& source : security::SecurityControlSources) {
     if (source.outlet.empty()) continue;
     const auto controls = page.panel->panelControls();
-    const auto listed = std::find_if(controls.begin(), controls.end(),
-                                     [&](const auto& control) { return control.controlID == source.id; });
+    const auto listed = std::find_if(controls.begin(), controls.end(), [&](const auto& control) {
+      return control.controlID == source.id;
+    });
     ASSERT_NE(listed, controls.end()) << source.id;
     EXPECT_EQ(listed->control, page.panel->panelView()->viewWithIdentifier(source.outlet));
   }
@@ -130,8 +132,8 @@ TEST(SecurityBundle, ControlsAreTheNibsOutletsInTableOrderWithTheirIDsActionsAnd
   for (const std::string& outlet : kFields) {
     const toolkit::NSTextField* field = page.field(outlet);
     ASSERT_NE(field, nullptr) << outlet;
-    const bool password = std::find(kPasswordFields.begin(), kPasswordFields.end(), outlet) !=
-                          kPasswordFields.end();
+    const bool password =
+        std::find(kPasswordFields.begin(), kPasswordFields.end(), outlet) != kPasswordFields.end();
     EXPECT_EQ(field->isKindOfClass<toolkit::NSSecureTextField>(), password) << outlet;
     EXPECT_FALSE(field->isHidden()) << outlet;
   }
@@ -176,14 +178,15 @@ TEST(SecurityBundle, APanelWithoutTablesLogsNothingAndDoesNothing) {
   EXPECT_TRUE(strings(panel->supportedPPDOptionKeys().get()).empty());
 }
 
-// --- Enabling -----------------------------------------------------------------------------------
+// --- Enabling ------------------------------------------------------------------------------------
 
 struct Group {
   std::vector<std::string> fields;
   std::vector<std::string> labels;
 };
-const Group kSecureGroup{{"secureIDEditText", "securePasswordEditText"},
-                         {"secureTitleStaticText", "secureIDStaticText", "securePasswordStaticText"}};
+const Group kSecureGroup{
+    {"secureIDEditText", "securePasswordEditText"},
+    {"secureTitleStaticText", "secureIDStaticText", "securePasswordStaticText"}};
 const Group kBoxGroup{{"boxFileNameEditText", "boxNumberEditText"},
                       {"boxTitleStaticText", "boxFileNameStaticText", "boxNumberStaticText"}};
 const Group kUserGroup{{"userNameEditText", "userPasswordEditText"},
@@ -203,9 +206,9 @@ void expectGroup(const SecurityPage& page, const Group& group, bool on, const st
 
 struct EnablingCase {
   std::string name;
-  const char* mode;            // the output mode chosen, or null
-  bool authentication;         // switched on
-  long userRow;                // then this radio row chosen (-1: none)
+  const char* mode;             // the output mode chosen, or null
+  bool authentication;          // switched on
+  long userRow;                 // then this radio row chosen (-1: none)
   bool authenticationOffAgain;  // and switched off again
   bool accountTrack;
   bool secure, box, radio, user, section;  // what is enabled afterwards
@@ -264,8 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                      false},
         EnablingCase{"privateUser", nullptr, true, 1, false, false, false, false, true, true,
                      false},
-        EnablingCase{"privateThenPublic", nullptr, true, 0, false, false, false, false, true,
-                     false, false},
+        EnablingCase{"privateThenPublic", nullptr, true, 0, false, false, false, false, true, false,
+                     false},
         EnablingCase{"authenticationOffAgain", nullptr, true, 1, true, false, false, false, false,
                      false, false},
         EnablingCase{"accountTrack", nullptr, false, -1, false, true, false, false, false, false,
@@ -328,7 +331,7 @@ TEST(SecurityEnabling, AConstraintDisablesThePopUpAndItsLabelWhileTheGroupsFollo
   EXPECT_TRUE(disabled(page.userType()));
 }
 
-// --- User actions and values --------------------------------------------------------------------
+// --- User actions and values ---------------------------------------------------------------------
 
 TEST(SecurityValues, EachUserActionStoresItsValueAndMarksOnlyPPDOptions) {
   const SecurityPage page;
@@ -391,8 +394,8 @@ TEST(SecurityValues, PasswordsRoundTripThroughTheirPasswordText) {
   ASSERT_TRUE(page.type("securePasswordEditText", "Pa55word"));
   const std::string passwordText = page.stored(kSecureKey);
   EXPECT_EQ(passwordText.size(), 288U);
-  EXPECT_EQ(passwordText, codec::OVCFStringEncodeWithEncrypt("Pa55word", 4, 0,
-                                                             codec::KeyTable::builtIn()));
+  EXPECT_EQ(passwordText,
+            codec::OVCFStringEncodeWithEncrypt("Pa55word", 4, 0, codec::KeyTable::builtIn()));
   // Another dialog on the same settings shows the password again.
   const Dialog again{productPpd(), kQueue, page.dialog.settings};
   const OpenPanel second{kSecurityBundle, again};
@@ -495,6 +498,7 @@ TEST(SecurityValues, RestoreKeepsStoredValuesIgnoresOtherTypesAndStoresDefaultsF
 
 TEST(SecurityValues, WithoutACurrentPrinterNothingIsStoredAndTheRowsKeepTheirValues) {
   const ScopedPreferenceFile preferences{std::nullopt};
+  const host::ScopedLogCapture log;
   const Dialog dialog{productPpd(), ""};
   const OpenPanel panel{kSecurityBundle, dialog};
   ASSERT_TRUE(panel);
@@ -510,6 +514,13 @@ TEST(SecurityValues, WithoutACurrentPrinterNothingIsStoredAndTheRowsKeepTheirVal
   const auto* product = cf::as<cf::Dictionary>(dialog.settings->value("vezel4"));
   ASSERT_NE(product, nullptr);
   EXPECT_EQ(product->count(), 0);
+  // The job ticket's lines for the missing model dictionary, and nothing else.
+  ASSERT_FALSE(log.lines().empty());
+  for (const std::string& line : log.lines()) {
+    EXPECT_TRUE(line == "PDECoreGetModelDictionary error3" ||
+                line == "PDECoreGetModelDictionary ERR")
+        << line;
+  }
 }
 
 // The page refreshes when the paper changes: a constraint from another page's stored value
@@ -539,7 +550,7 @@ TEST(SecurityValues, LeavingThePageAbortsEditingInTheEnabledFields) {
   EXPECT_EQ(text(field->stringValue().get()), "99");
 }
 
-// --- Checks and alerts --------------------------------------------------------------------------
+// --- Checks and alerts ---------------------------------------------------------------------------
 
 constexpr const char* kSecureEmptyAtPrint =
     "Secure print ID is empty. Secure print needs it: enter the Secure print ID, then print "
@@ -641,8 +652,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlertCase{"secureEmptyAtSave", secureWithId(""), Timing::kSave, kSecureEmptyAtSave,
                   "normal", "False"},
         AlertCase{"secureWithId", secureWithId("1234"), Timing::kPrint, "", "secure", "False"},
-        AlertCase{"boxZeroAtPrint", boxWithNumber("0"), Timing::kPrint, kBoxZero, "store",
-                  "False"},
+        AlertCase{"boxZeroAtPrint", boxWithNumber("0"), Timing::kPrint, kBoxZero, "store", "False"},
         AlertCase{"boxZerosAtSave", boxWithNumber("000"), Timing::kSave, kBoxZero, "normal",
                   "False"},
         AlertCase{"boxEmptyAtPrint", boxWithNumber(""), Timing::kPrint, kBoxEmptyAtPrint, "store",
@@ -667,8 +677,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "normal", "False"},
         AlertCase{"publicUserIsNeverChecked", userWithName(0, ""), Timing::kPrint, "", "normal",
                   "True"},
-        AlertCase{"aSpaceIsAUserName", userWithName(1, " "), Timing::kPrint, "", "normal",
-                  "True"}),
+        AlertCase{"aSpaceIsAUserName", userWithName(1, " "), Timing::kPrint, "", "normal", "True"}),
     panelkit::testing::CaseName{});
 
 TEST(SecurityCheck, AResetModeDisablesItsFieldsAndAReturnedDefaultIsWhatThePPDSays) {
@@ -700,7 +709,7 @@ TEST(SecurityPrint, TheBoxNumberGoesToTheJobAsItsIntegerWhileThePageKeepsItsText
   EXPECT_EQ(page.stored(kBoxNumber), "30303432");
 }
 
-// --- Summary ------------------------------------------------------------------------------------
+// --- Summary -------------------------------------------------------------------------------------
 
 struct SummaryCase {
   std::string name;
@@ -727,64 +736,67 @@ const std::pair<std::string, std::string> kAccountOff{"Account track", "Off"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SecuritySummary,
-    ::testing::Values(
-        SummaryCase{"normal", [](const SecurityPage&) {},
-                    {{"Output mode", "Normal Print"}, kPublicLine, kAccountOff}},
-        SummaryCase{"secure",
-                    [](const SecurityPage& page) {
-                      secureWithId("1234")(page);
-                      ASSERT_TRUE(page.type("securePasswordEditText", "Pa55word"));
-                    },
-                    {{"Output mode", "Secure Print"},
-                     {"Secure print ID", "1234"},
-                     kPublicLine,
-                     kAccountOff}},
-        SummaryCase{"storeWithLeadingZeros", boxWithNumber("007"),
-                    {{"Output mode", "Store in Document Box"},
-                     {"Box file name", ""},
-                     {"Box number", "7"},
-                     kPublicLine,
-                     kAccountOff}},
-        SummaryCase{"storePrintWithoutANumber",
-                    [](const SecurityPage& page) {
-                      ASSERT_TRUE(page.chooseMode("storeprint"));
-                      ASSERT_TRUE(page.type("boxFileNameEditText", "Minutes"));
-                    },
-                    {{"Output mode", "Store and Print"},
-                     {"Box file name", "Minutes"},
-                     {"Box number", "0"},
-                     kPublicLine,
-                     kAccountOff}},
-        SummaryCase{"waitShowsOnlyTheMode",
-                    [](const SecurityPage& page) { ASSERT_TRUE(page.chooseMode("wait")); },
-                    {{"Output mode", "Hold (Wait)"}, kPublicLine, kAccountOff}},
-        SummaryCase{"privateUser",
-                    [](const SecurityPage& page) {
-                      userWithName(1, "ann")(page);
-                      ASSERT_TRUE(page.type("userPasswordEditText", "user-pass"));
-                    },
-                    {{"Output mode", "Normal Print"},
-                     {"User authentication", "Private user"},
-                     {"User name", "ann"},
-                     kAccountOff}},
-        SummaryCase{"privateThenPublic", userWithName(0, "ann"),
-                    {{"Output mode", "Normal Print"}, kPublicLine, kAccountOff}},
-        SummaryCase{"privateUserWithAuthenticationOff",
-                    [](const SecurityPage& page) {
-                      userWithName(1, "ann")(page);
-                      ASSERT_TRUE(page.authentication()->performClick());
-                    },
-                    {{"Output mode", "Normal Print"}, kPublicLine, kAccountOff}},
-        SummaryCase{"accountTrack",
-                    [](const SecurityPage& page) {
-                      ASSERT_TRUE(page.accountTrack()->performClick());
-                      ASSERT_TRUE(page.type("sectionNameEditText", "SALES"));
-                      ASSERT_TRUE(page.type("sectionPasswordEditText", "acct-pw"));
-                    },
-                    {{"Output mode", "Normal Print"},
-                     kPublicLine,
-                     {"Account track", "On"},
-                     {"Account name", "SALES"}}}),
+    ::testing::Values(SummaryCase{"normal",
+                                  [](const SecurityPage&) {},
+                                  {{"Output mode", "Normal Print"}, kPublicLine, kAccountOff}},
+                      SummaryCase{"secure",
+                                  [](const SecurityPage& page) {
+                                    secureWithId("1234")(page);
+                                    ASSERT_TRUE(page.type("securePasswordEditText", "Pa55word"));
+                                  },
+                                  {{"Output mode", "Secure Print"},
+                                   {"Secure print ID", "1234"},
+                                   kPublicLine,
+                                   kAccountOff}},
+                      SummaryCase{"storeWithLeadingZeros",
+                                  boxWithNumber("007"),
+                                  {{"Output mode", "Store in Document Box"},
+                                   {"Box file name", ""},
+                                   {"Box number", "7"},
+                                   kPublicLine,
+                                   kAccountOff}},
+                      SummaryCase{"storePrintWithoutANumber",
+                                  [](const SecurityPage& page) {
+                                    ASSERT_TRUE(page.chooseMode("storeprint"));
+                                    ASSERT_TRUE(page.type("boxFileNameEditText", "Minutes"));
+                                  },
+                                  {{"Output mode", "Store and Print"},
+                                   {"Box file name", "Minutes"},
+                                   {"Box number", "0"},
+                                   kPublicLine,
+                                   kAccountOff}},
+                      SummaryCase{
+                          "waitShowsOnlyTheMode",
+                          [](const SecurityPage& page) { ASSERT_TRUE(page.chooseMode("wait")); },
+                          {{"Output mode", "Hold (Wait)"}, kPublicLine, kAccountOff}},
+                      SummaryCase{"privateUser",
+                                  [](const SecurityPage& page) {
+                                    userWithName(1, "ann")(page);
+                                    ASSERT_TRUE(page.type("userPasswordEditText", "user-pass"));
+                                  },
+                                  {{"Output mode", "Normal Print"},
+                                   {"User authentication", "Private user"},
+                                   {"User name", "ann"},
+                                   kAccountOff}},
+                      SummaryCase{"privateThenPublic",
+                                  userWithName(0, "ann"),
+                                  {{"Output mode", "Normal Print"}, kPublicLine, kAccountOff}},
+                      SummaryCase{"privateUserWithAuthenticationOff",
+                                  [](const SecurityPage& page) {
+                                    userWithName(1, "ann")(page);
+                                    ASSERT_TRUE(page.authentication()->performClick());
+                                  },
+                                  {{"Output mode", "Normal Print"}, kPublicLine, kAccountOff}},
+                      SummaryCase{"accountTrack",
+                                  [](const SecurityPage& page) {
+                                    ASSERT_TRUE(page.accountTrack()->performClick());
+                                    ASSERT_TRUE(page.type("sectionNameEditText", "SALES"));
+                                    ASSERT_TRUE(page.type("sectionPasswordEditText", "acct-pw"));
+                                  },
+                                  {{"Output mode", "Normal Print"},
+                                   kPublicLine,
+                                   {"Account track", "On"},
+                                   {"Account name", "SALES"}}}),
     panelkit::testing::CaseName{});
 
 }  // namespace

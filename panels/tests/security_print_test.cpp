@@ -30,7 +30,8 @@ constexpr std::string_view kHeaderStart =
     "@PJL SET OVCOE = 72\n";
 constexpr std::string_view kEnter = "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
 constexpr std::string_view kTrailer = "\x1B%-12345X@PJL EOJ\n\x1B%-12345X";
-constexpr std::string_view kJob = "%!PS\n/Helvetica findfont 12 scalefont setfont\n(x) show\nshowpage\n";
+constexpr std::string_view kJob =
+    "%!PS\n/Helvetica findfont 12 scalefont setfont\n(x) show\nshowpage\n";
 
 // A job option value as the spooler's option text quotes it.
 std::string quoted(std::string_view value) {
@@ -134,8 +135,8 @@ TEST_P(SecurityRoad, TheTypedValuesReachTheJobHeaderExactly) {
     }
     const std::string passwordText{job.options.get(l.passwordKey).value_or("")};
     // The job carries the password text of what was typed, under the panel's key.
-    ASSERT_EQ(passwordText, codec::OVCFStringEncodeWithEncrypt(l.password, 4, 0,
-                                                               codec::KeyTable::builtIn()))
+    ASSERT_EQ(passwordText,
+              codec::OVCFStringEncodeWithEncrypt(l.password, 4, 0, codec::KeyTable::builtIn()))
         << l.passwordKey;
     const std::string bytes = cipherBytes(passwordText);
     ASSERT_EQ(bytes.size(), 72U);
@@ -192,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
                   line("@PJL SET OVUSERNAME = \"ann.example\""),
                   passwordLine("@PJL SET OVUSERKEY = ", kUserKey, "user-pass-1")}},
         // The public user's password is the filter's setting, not the page's.
-        RoadCase{"publicUser",
-                 [](const SecurityPage& page) { ASSERT_TRUE(page.authenticateAs(0)); },
-                 {line("@PJL SET HOLD = OFF"), line("@PJL SET BOXHOLDTYPE = PUBLIC"),
-                  line("@PJL SET OVUSERNAME = \"Public\""),
-                  line("@PJL SET OVUSERKEY = \"Tarvel\"")}},
+        RoadCase{
+            "publicUser",
+            [](const SecurityPage& page) { ASSERT_TRUE(page.authenticateAs(0)); },
+            {line("@PJL SET HOLD = OFF"), line("@PJL SET BOXHOLDTYPE = PUBLIC"),
+             line("@PJL SET OVUSERNAME = \"Public\""), line("@PJL SET OVUSERKEY = \"Tarvel\"")}},
         RoadCase{"accountTrack",
                  [](const SecurityPage& page) {
                    ASSERT_TRUE(page.accountTrack()->performClick());
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                   passwordLine("@PJL SET OVSECTIONKEY = ", kSectionKey, "acct-pw")}}),
     panelkit::testing::CaseName{});
 
-// --- Where a secret must not go -------------------------------------------------------------------
+// --- Where a secret must not go ------------------------------------------------------------------
 
 // Every text the page shows a user: labels, titles, items, cells, the plain fields' texts.
 void collectShownTexts(const toolkit::NSView& view, std::vector<std::string>& texts) {
@@ -271,10 +272,9 @@ TEST(SecuritySecrets, NoPasswordOrPasswordTextIsLoggedSummarisedAlertedOrShown) 
     const OpenPanel second{kSecurityBundle, again};
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->restoreValuesAndReturnError(nullptr));
-    EXPECT_EQ(text(second.control<toolkit::NSTextField>("userPasswordEditText")
-                       ->stringValue()
-                       .get()),
-              passwords[1]);
+    EXPECT_EQ(
+        text(second.control<toolkit::NSTextField>("userPasswordEditText")->stringValue().get()),
+        passwords[1]);
     collect(*second);
     for (const std::string& message : page.alerts.messages()) seen.push_back(message);
     for (const std::string& informative : page.alerts.informativeTexts()) {

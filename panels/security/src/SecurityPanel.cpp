@@ -203,7 +203,7 @@ void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::connectOutlets(
   visit("sectionPasswordStaticText", sectionPasswordStaticText);
 }
 
-// --- Tables and creation ------------------------------------------------------------------------
+// --- Tables and creation -------------------------------------------------------------------------
 
 void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::ControlTable() {
   installPanelTable();
@@ -223,7 +223,7 @@ PanelTableRow* SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::rowOf(
   return index >= 0 ? &panelTable->rows()[static_cast<std::size_t>(index)] : nullptr;
 }
 
-// --- The panel protocol -------------------------------------------------------------------------
+// --- The panel protocol --------------------------------------------------------------------------
 
 bool SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::shouldHide() {
   if (panelTable != nullptr) {
@@ -259,14 +259,15 @@ bool SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::shouldPrint() {
     cf::StringRef boxNumber;
     LoadEditTextNumber(model, kBoxNumberKey, &boxNumber);
     if (boxNumber != nullptr && !boxNumber->empty()) {
-      SaveEditTextNumber(model, kBoxNumberKey, cf::str(std::to_string(boxNumber->intValue())).get());
+      SaveEditTextNumber(model, kBoxNumberKey,
+                         cf::str(std::to_string(boxNumber->intValue())).get());
     }
   }
   panelkit::ticketCopyToRoot(printSettings(), printSession());
   return true;
 }
 
-// --- Refresh and actions ------------------------------------------------------------------------
+// --- Refresh and actions -------------------------------------------------------------------------
 
 void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::updateUI() {
   writePPDSettingsToPrintSettings();
@@ -279,7 +280,9 @@ void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::updateUI() {
   for (PanelTableRow& row : panelTable->rows()) {
     if (row.kind != kPanelKindEditText || row.value == nullptr || row.control == nullptr) continue;
     row.value = copyOf(*row.control->stringValue());
-    if (auto* field = dynamic_cast<EditTextField*>(row.control)) field->setOldValue(row.value.get());
+    if (auto* field = dynamic_cast<EditTextField*>(row.control)) {
+      field->setOldValue(row.value.get());
+    }
   }
   SecurityEnableControls();
 }
@@ -289,8 +292,7 @@ void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::SecurityEnableControls(
   // print, 2 and 3 the two box modes; none selected counts as -1).
   const long position = waitModePopUp != nullptr ? waitModePopUp->indexOfSelectedItem() : -1;
   enableGroup({secureIDEditText, securePasswordEditText},
-              {secureTitleStaticText, secureIDStaticText, securePasswordStaticText},
-              position == 1);
+              {secureTitleStaticText, secureIDStaticText, securePasswordStaticText}, position == 1);
   enableGroup({boxFileNameEditText, boxNumberEditText},
               {boxTitleStaticText, boxFileNameStaticText, boxNumberStaticText},
               position == 2 || position == 3);
@@ -305,8 +307,7 @@ void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::SecurityEnableControls(
 
   // Account track.
   enableGroup({sectionNameEditText, sectionPasswordEditText},
-              {sectionNameStaticText, sectionPasswordStaticText},
-              isOn(sectionManagementCheckBox));
+              {sectionNameStaticText, sectionPasswordStaticText}, isOn(sectionManagementCheckBox));
 
   // Advanced security is shown only in administrator mode, which no PPD allows.
   if (advancedSecurityCheckBox != nullptr) {
@@ -317,7 +318,8 @@ void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::SecurityEnableControls(
 
 void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::panelAction(toolkit::NSObject* sender) {
   const std::int32_t id = panelkit::CTblGetID(mCTLtableRef.get(), sender);
-  if (const panelkit::PDEControlData* row = panelkit::PDEControlDataGetByID(mCTLtableRef.get(), id)) {
+  if (const panelkit::PDEControlData* row =
+          panelkit::PDEControlDataGetByID(mCTLtableRef.get(), id)) {
     panelkit::UpdateTicketWithPDEControl(row, mOVSession);
   }
   if (panelTable == nullptr) return;
@@ -329,10 +331,11 @@ void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::panelAction(toolkit::NS
   updateUI();
 }
 
-// --- Values -------------------------------------------------------------------------------------
+// --- Values --------------------------------------------------------------------------------------
 
 void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::writePPDSettingsToPrintSettings() {
-  cf::MutableDictionary* model = panelkit::ticketGetModelDictionary(printSettings(), printSession());
+  cf::MutableDictionary* model =
+      panelkit::ticketGetModelDictionary(printSettings(), printSession());
   if (model == nullptr) return;
   if (panelTable != nullptr) {
     for (const PanelTableRow& row : panelTable->rows()) {
@@ -358,7 +361,8 @@ void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::writePPDSettingsToPrint
 }
 
 void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::getPPDSettingsFromPrintSettings() {
-  cf::MutableDictionary* model = panelkit::ticketGetModelDictionary(printSettings(), printSession());
+  cf::MutableDictionary* model =
+      panelkit::ticketGetModelDictionary(printSettings(), printSession());
   bool advancedSecurity = false;
   cf::StringRef preference;
   if (OVPropertyGetString(kAdvancedSecurityPreference, &preference)) {
@@ -391,7 +395,7 @@ void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::getPPDSettingsFromPrint
   }
 }
 
-// --- Validation ---------------------------------------------------------------------------------
+// --- Validation ----------------------------------------------------------------------------------
 
 bool SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::SecurityErrorCheck(bool LoadTiming) {
   using Util = SecurityUtil_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650;
@@ -432,7 +436,7 @@ bool SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::SecurityErrorCheck(bool
   return false;
 }
 
-// --- Summary ------------------------------------------------------------------------------------
+// --- Summary -------------------------------------------------------------------------------------
 
 void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::summarySupport(
     long index, cf::MutableDictionary& summary, cf::MutableArray& order) {

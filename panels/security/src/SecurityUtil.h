@@ -33,8 +33,7 @@ class SecurityUtil_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650 final : public toolkit::
   // "EmptyStringAlert". Null when no bundle has `bundleIdentifier`.
   [[nodiscard]] static cf::StringRef SecurityEmptyAlert(std::string_view bundleIdentifier,
                                                         std::string_view actionKey,
-                                                        std::string_view itemKey,
-                                                        bool LoadTiming);
+                                                        std::string_view itemKey, bool LoadTiming);
 
   // The message for a box number whose value is 0, from "BoxNumRangeAlert". Null when no bundle
   // has `bundleIdentifier`.

@@ -43,8 +43,8 @@ std::optional<std::string> encode(std::string_view utf8, Encoding encoding, std:
   return codec::OVCFStringEncodeWithEncrypt(utf8, keyId, keySubId, *table);
 }
 
-std::optional<std::string> decode(std::string_view encoded, Encoding encoding,
-                                  std::uint32_t keyId, std::uint32_t keySubId) {
+std::optional<std::string> decode(std::string_view encoded, Encoding encoding, std::uint32_t keyId,
+                                  std::uint32_t keySubId) {
   if (encoding == Encoding::kNibble) return codec::OVCFStringDecode(encoded);
   const std::optional<codec::KeyTable> table = passwordKeyTable();
   if (!table) return std::nullopt;

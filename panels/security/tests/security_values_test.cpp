@@ -34,7 +34,7 @@ std::string stored(const cf::Dictionary& dictionary, std::string_view key = kKey
 
 std::string text(const cf::StringRef& value) { return value != nullptr ? value->utf8() : "(null)"; }
 
-// --- Names and numbers -------------------------------------------------------------------------
+// --- Names and numbers ---------------------------------------------------------------------------
 
 struct SaveCase {
   std::string name;
@@ -59,15 +59,14 @@ TEST_P(SaveEditTextCase, StoresTheNibbleTextOfANonEmptyText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SaveEditTextCase,
-    ::testing::Values(
-        SaveCase{"digits", str("1234"), "31323334"},
-        SaveCase{"leadingZerosKept", str("007"), "303037"},
-        SaveCase{"eAcute", str("\u00E9"), "<3:9"},
-        SaveCase{"numberFormattedAsText", cf::Number::create(42), "3432"},
-        SaveCase{"empty", str(""), "(none)"},
-        SaveCase{"null", nullptr, "(none)"},
-        SaveCase{"unpairedSurrogate", cf::String::createWithCharacters(u"a\xD800"), "(none)"},
-        SaveCase{"longerThanTheEncodersTake", str(std::string(1024, 'a')), "(none)"}),
+    ::testing::Values(SaveCase{"digits", str("1234"), "31323334"},
+                      SaveCase{"leadingZerosKept", str("007"), "303037"},
+                      SaveCase{"eAcute", str("\u00E9"), "<3:9"},
+                      SaveCase{"numberFormattedAsText", cf::Number::create(42), "3432"},
+                      SaveCase{"empty", str(""), "(none)"}, SaveCase{"null", nullptr, "(none)"},
+                      SaveCase{"unpairedSurrogate", cf::String::createWithCharacters(u"a\xD800"),
+                               "(none)"},
+                      SaveCase{"longerThanTheEncodersTake", str(std::string(1024, 'a')), "(none)"}),
     CaseName{});
 
 struct LoadCase {
@@ -89,18 +88,17 @@ TEST_P(LoadEditTextCase, DecodesAStoredStringOrLeavesTheValue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, LoadEditTextCase,
-    ::testing::Values(LoadCase{"digits", str("31323334"), "1234"},
-                      LoadCase{"eAcute", str("<3:9"), "\u00E9"},
-                      LoadCase{"empty", str(""), ""},
-                      LoadCase{"absent", nullptr, "kept"},
-                      LoadCase{"noString", cf::Number::create(1234), "kept"},
-                      LoadCase{"notAscii", str("3\u00E9"), "kept"},
-                      LoadCase{"notUtf8OnceDecoded", str("?0"), "kept"}),
-    CaseName{});
+INSTANTIATE_TEST_SUITE_P(Values, LoadEditTextCase,
+                         ::testing::Values(LoadCase{"digits", str("31323334"), "1234"},
+                                           LoadCase{"eAcute", str("<3:9"), "\u00E9"},
+                                           LoadCase{"empty", str(""), ""},
+                                           LoadCase{"absent", nullptr, "kept"},
+                                           LoadCase{"noString", cf::Number::create(1234), "kept"},
+                                           LoadCase{"notAscii", str("3\u00E9"), "kept"},
+                                           LoadCase{"notUtf8OnceDecoded", str("?0"), "kept"}),
+                         CaseName{});
 
-// --- Passwords ---------------------------------------------------------------------------------
+// --- Passwords -----------------------------------------------------------------------------------
 
 TEST(SaveEditTextPassword, StoresThePasswordTextOfKeyIdAndSubIdAndLoadsItBack) {
   const auto model = cf::MutableDictionary::create();
@@ -137,7 +135,8 @@ TEST(SaveEditTextPassword, WithoutAKeyIdStoresNibbleText) {
 
 TEST(SaveEditTextPassword, AKeyTableThatCannotBeHadStoresNothingAndLogsNoReason) {
   // A provisioning file whose bad line quotes key material.
-  const TemporaryFile provisioning{"key-table", "key 4 0 0123456789abcdeZ\nfallback 0000000000000000\n"};
+  const TemporaryFile provisioning{"key-table",
+                                   "key 4 0 0123456789abcdeZ\nfallback 0000000000000000\n"};
   const ScopedEnvironment table{"VEZEL4_KEY_TABLE", provisioning.path()};
   const auto model = cf::MutableDictionary::create();
   model->setValue(kKey, str("earlier"));
@@ -147,16 +146,16 @@ TEST(SaveEditTextPassword, AKeyTableThatCannotBeHadStoresNothingAndLogsNoReason)
   cf::StringRef out = str("kept");
   LoadEditTextPassword(model.get(), kKey, kPasswordKeyId, kPasswordKeySubId, &out);
   EXPECT_EQ(text(out), "kept");
-  EXPECT_EQ(log.lines(),
-            (std::vector<std::string>{"[Security] no password key table: passwords are not stored",
-                                      "[Security] no password key table: passwords are not stored"}));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "[Security] no password key table: passwords are not stored",
+                             "[Security] no password key table: passwords are not stored"}));
 }
 
-// --- The preference file -----------------------------------------------------------------------
+// --- The preference file -------------------------------------------------------------------------
 
 struct PreferenceCase {
   std::string name;
-  std::optional<std::string> file;  // nullopt: no file
+  std::optional<std::string> file;   // nullopt: no file
   std::optional<std::string> value;  // what OVPropertyGetString finds for "OVAdvancedSecurity"
 };
 
@@ -186,12 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                        std::nullopt},
         PreferenceCase{"keyAbsent", preferencePlist("<key>Other</key><string>On</string>"),
                        std::nullopt},
-        PreferenceCase{"noString",
-                       preferencePlist("<key>OVAdvancedSecurity</key><true/>"), std::nullopt}),
+        PreferenceCase{"noString", preferencePlist("<key>OVAdvancedSecurity</key><true/>"),
+                       std::nullopt}),
     CaseName{});
 
 TEST(PreferenceFile, TheBuildSettingNamesItWhenTheVariableIsUnsetOrEmpty) {
-  for (const std::optional<std::string>& value : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>{}, std::optional<std::string>{""}}) {
     const ScopedEnvironment unset{kPreferencesFileVariable, value};
     EXPECT_EQ(securityPreferencesPath(), VEZEL4_SECURITY_PREFERENCES_FILE);
   }

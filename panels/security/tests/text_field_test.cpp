@@ -246,8 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"decomposedIntoUserName", kUserName, u"", at(0), u"e\u0301", u"\u00E9", 1},
         ChangeCase{"decomposedIntoSecureName", kSecureName, u"ab", at(2), u"e\u0301", u"ab", 2},
         // The caret moves back by what NFC composed away too: it stands after the é.
-        ChangeCase{"decomposedBetweenLetters", kUserName, u"xy", at(1), u"e\u0301", u"x\u00E9y",
-                   2},
+        ChangeCase{"decomposedBetweenLetters", kUserName, u"xy", at(1), u"e\u0301", u"x\u00E9y", 2},
         // A refused paste that NFC would have shortened still puts the caret where it began.
         ChangeCase{"overWidePasteWithADecomposedCharacter", kSectionName, u"ABCDEF", at(3),
                    u"xe\u0301z", u"ABCDEF", 3},
@@ -349,8 +348,7 @@ TEST(FieldEnd, ARefusedSessionEndsWithTheTextItBeganWith) {
   EXPECT_EQ(characters(fields.row(kSecureName).value.get()), u"id");
 }
 
-// --- Setting up from the panel table
-// ---------------------------------------------------------------
+// --- Setting up from the panel table -------------------------------------------------------------
 
 TEST(OVTextFieldSetup, TiesEveryFieldToItsRowWithItsMaximumWidth) {
   SecurityFields fields;

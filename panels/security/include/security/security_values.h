@@ -30,7 +30,7 @@ inline constexpr std::uint32_t kPasswordKeySubId = 0;
 // text.
 inline constexpr std::uint32_t kNoPasswordKey = 0xFFFFFFFFU;
 
-// --- Saving ----------------------------------------------------------------------------------------
+// --- Saving --------------------------------------------------------------------------------------
 
 // Formats `value` as text (a string unchanged, another value its description) and, when that
 // text is not empty, stores its nibble text under `key`. Nothing for a null dictionary or value,
@@ -44,20 +44,19 @@ void SaveEditTextNumber(cf::MutableDictionary* dictionary, std::string_view key,
 void SaveEditTextPassword(cf::MutableDictionary* dictionary, std::string_view key,
                           std::uint32_t keyId, std::uint32_t keySubId, const cf::Object* value);
 
-// --- Loading ---------------------------------------------------------------------------------------
+// --- Loading -------------------------------------------------------------------------------------
 
 // When `key` holds a string, *out becomes the text its nibble text decodes to; *out is left as
 // it was when the key is absent, holds no string, or the string does not decode (not ASCII,
 // longer than 1023 characters, not UTF-8 once decoded).
 void LoadEditText(const cf::Dictionary* dictionary, std::string_view key, cf::StringRef* out);
-void LoadEditTextNumber(const cf::Dictionary* dictionary, std::string_view key,
-                        cf::StringRef* out);
+void LoadEditTextNumber(const cf::Dictionary* dictionary, std::string_view key, cf::StringRef* out);
 // The same for a password text under (keyId, keySubId) when neither is kNoPasswordKey, else a
 // nibble text.
 void LoadEditTextPassword(const cf::Dictionary* dictionary, std::string_view key,
                           std::uint32_t keyId, std::uint32_t keySubId, cf::StringRef* out);
 
-// --- The preference file ---------------------------------------------------------------------------
+// --- The preference file -------------------------------------------------------------------------
 
 // The name of the environment variable that, when set and not empty, names the preference file
 // instead of the build's setting (for tests and for installations that keep it elsewhere; it is
