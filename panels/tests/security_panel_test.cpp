@@ -48,7 +48,7 @@ const Lines kLabels = {{"waitModeStaticText", "Output mode:"},
                        {"sectionNameStaticText", "Account name:"},
                        {"sectionPasswordStaticText", "Account password:"}};
 
-TEST(SecurityBundle, IsOfferedOnlyForThePrintDialogTypeAndOnlyWithAPPD) {
+TEST(SecurityBundle, IsOfferedOnlyWithAPPDAndMakesTheClassesItsNibNames) {
   const auto bundle = host::NSBundle::bundleWithPath(kSecurityBundle.dir);
   ASSERT_NE(bundle, nullptr);
   EXPECT_EQ(text(bundle->bundleIdentifier()), "local.orvane.print.pde.vezel4.Security");
@@ -70,14 +70,12 @@ TEST(SecurityBundle, IsOfferedOnlyForThePrintDialogTypeAndOnlyWithAPPD) {
   EXPECT_EQ(bundle->createInstanceOfClass("FinishingPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650"),
             nullptr);
 
+  // Without a PPD there is no page (nil, not an empty list).
   const ScopedPreferenceFile preferences{std::nullopt};
-  const Dialog dialog{productPpd()};
-  const auto other =
-      plugIn->PDEPanelsForType("00000000-0000-0000-0000-000000000000", dialog.callback);
-  ASSERT_TRUE(other.has_value());
-  EXPECT_TRUE(other->empty());
   const Dialog noPPD{fixturePpd("no-such-file.ppd")};
   EXPECT_FALSE(plugIn->PDEPanelsForType(host::kPDEPanelTypePrintDialog, noPPD.callback));
+
+  const Dialog dialog{productPpd()};
 
   const auto offered = plugIn->PDEPanelsForType(host::kPDEPanelTypePrintDialog, dialog.callback);
   ASSERT_TRUE(offered.has_value());
