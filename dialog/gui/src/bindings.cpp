@@ -80,12 +80,12 @@ class LabelBinding final : public Binding {
     const toolkit::NSColor colour = field_.textColor();
     if (shownColour_ == colour) return;
     PangoAttrList* attributes = pango_attr_list_new();
-    pango_attr_list_insert(attributes, pango_attr_foreground_new(
-                                           colourComponent(colour.redComponent()),
-                                           colourComponent(colour.greenComponent()),
-                                           colourComponent(colour.blueComponent())));
     pango_attr_list_insert(attributes,
-                           pango_attr_foreground_alpha_new(colourComponent(colour.alphaComponent())));
+                           pango_attr_foreground_new(colourComponent(colour.redComponent()),
+                                                     colourComponent(colour.greenComponent()),
+                                                     colourComponent(colour.blueComponent())));
+    pango_attr_list_insert(
+        attributes, pango_attr_foreground_alpha_new(colourComponent(colour.alphaComponent())));
     gtk_label_set_attributes(GTK_LABEL(widget()), attributes);
     pango_attr_list_unref(attributes);
     shownColour_ = colour;
@@ -208,8 +208,8 @@ class MatrixBinding final : public Binding {
         } else {
           gtk_check_button_set_group(GTK_CHECK_BUTTON(button), group);
         }
-        gtk_grid_attach(GTK_GRID(widget()), button, static_cast<int>(column),
-                        static_cast<int>(row), 1, 1);
+        gtk_grid_attach(GTK_GRID(widget()), button, static_cast<int>(column), static_cast<int>(row),
+                        1, 1);
         cells_.push_back({this, row, column, button, label, std::make_unique<Connections>()});
       }
     }
@@ -217,34 +217,40 @@ class MatrixBinding final : public Binding {
     for (Cell& cell : cells_) cell.connections->connect(cell.button, "toggled", &onToggled, &cell);
   }
 
+  [[nodiscard]] bool isSelected(const Cell& cell) const noexcept {
+    return cell.row == matrix_.selectedRow() && cell.column == matrix_.selectedColumn();
+  }
+
   void synchronizeContent() override {
-    const std::vector<toolkit::NSCell*> cells = matrix_.cells();
-    if (!built_ || cells.size() != cells_.size()) {
+    if (matrix_.numberOfRows() != rows_ || matrix_.numberOfColumns() != columns_) {
       rebuildCells();
-      built_ = true;
+      rows_ = matrix_.numberOfRows();
+      columns_ = matrix_.numberOfColumns();
     }
+    const std::vector<toolkit::NSCell*> cells = matrix_.cells();
     // The button turned off first, so that no moment has two buttons on.
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      Cell& cell = cells_[i];
-      const bool selected = cell.row == matrix_.selectedRow() &&
-                            cell.column == matrix_.selectedColumn();
+    for (const Cell& cell : cells_) {
       auto* check = GTK_CHECK_BUTTON(cell.button);
-      if (!selected && gtk_check_button_get_active(check)) gtk_check_button_set_active(check, FALSE);
+      if (!isSelected(cell) && gtk_check_button_get_active(check)) {
+        gtk_check_button_set_active(check, FALSE);
+      }
     }
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      Cell& cell = cells_[i];
+    for (std::size_t i = 0; i < cells_.size() && i < cells.size(); ++i) {
+      const Cell& cell = cells_[i];
       setLabelText(GTK_LABEL(cell.label), titleText(cells[i]->title()));
       gtk_widget_set_sensitive(cell.button, cells[i]->isEnabled());
-      const bool selected = cell.row == matrix_.selectedRow() &&
-                            cell.column == matrix_.selectedColumn();
       auto* check = GTK_CHECK_BUTTON(cell.button);
-      if (selected && !gtk_check_button_get_active(check)) gtk_check_button_set_active(check, TRUE);
+      if (isSelected(cell) && !gtk_check_button_get_active(check)) {
+        gtk_check_button_set_active(check, TRUE);
+      }
     }
   }
 
   toolkit::NSMatrix& matrix_;
   std::vector<Cell> cells_;
-  bool built_ = false;
+  // The grid the buttons were made for; none yet.
+  long rows_ = -1;
+  long columns_ = -1;
 };
 
 // A control this renderer does not draw: an empty area at its frame.

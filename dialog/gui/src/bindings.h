@@ -118,8 +118,7 @@ class Binding {
 [[nodiscard]] std::unique_ptr<Binding> createPopUpBinding(RendererContext& context,
                                                           toolkit::NSPopUpButton& popUp);
 [[nodiscard]] std::unique_ptr<Binding> createEntryBinding(RendererContext& context,
-                                                          toolkit::NSTextField& field,
-                                                          bool secure);
+                                                          toolkit::NSTextField& field, bool secure);
 
 // A label that asks for no more width than it is given: the nib frame, not the text, decides
 // how wide a widget is; text that does not fit is ellipsised.

@@ -41,9 +41,10 @@ void place(GtkFixed* parent, GtkWidget* widget, toolkit::NSRect frame, double pa
   const double top = parentHeight - frame.y - frame.height;
   gtk_fixed_put(parent, widget, frame.x, top);
   int natural = height;
-  gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, width, nullptr, &natural, nullptr,
-                     nullptr);
-  if (natural > height) gtk_fixed_move(parent, widget, frame.x, std::round(top - (natural - height) / 2.0));
+  gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, width, nullptr, &natural, nullptr, nullptr);
+  if (natural > height) {
+    gtk_fixed_move(parent, widget, frame.x, std::round(top - (natural - height) / 2.0));
+  }
 }
 
 }  // namespace

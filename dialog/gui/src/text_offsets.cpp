@@ -28,7 +28,8 @@ long unitIndexOfCharacter(std::u16string_view units, long offset) noexcept {
 }
 
 long characterOffsetOfUnit(std::u16string_view units, long index) noexcept {
-  const std::size_t end = static_cast<std::size_t>(std::clamp(index, 0L, static_cast<long>(units.size())));
+  const std::size_t end =
+      static_cast<std::size_t>(std::clamp(index, 0L, static_cast<long>(units.size())));
   long offset = 0;
   std::size_t i = 0;
   while (i < end) {

@@ -110,9 +110,9 @@ TEST_F(EntryTest, APasteIntoTheBoxNumberShowsOnlyTheDigitsItKeeps) {
     int shownCaret;
   };
   const Case cases[] = {
-      {"", 0, "12a4", "124", 3},     // the caret after the 4
-      {"99", 1, "1a2", "9129", 3},   // back by the removed letter, before the last 9
-      {"12", 2, "abc", "12", 2},     // nothing left to insert
+      {"", 0, "12a4", "124", 3},    // the caret after the 4
+      {"99", 1, "1a2", "9129", 3},  // back by the removed letter, before the last 9
+      {"12", 2, "abc", "12", 2},    // nothing left to insert
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string{c.initial} + " + " + c.pasted);
@@ -128,9 +128,9 @@ TEST_F(EntryTest, APasteIntoTheBoxNumberShowsOnlyTheDigitsItKeeps) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->selectedRange(), (toolkit::NSRange{c.shownCaret, 0}));
     // The entry went straight to the field's result: the pasted text never showed.
-    const std::vector<std::string> expected =
-        std::string{c.text} == c.initial ? std::vector<std::string>{}
-                                         : std::vector<std::string>{c.text};
+    const std::vector<std::string> expected = std::string{c.text} == c.initial
+                                                  ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{c.text};
     EXPECT_EQ(shown.texts(), expected);
   }
 }

@@ -27,10 +27,10 @@ struct ConstraintCase {
   const char* causePopUp;  // outlet
   const char* causeKey;    // its PPD option
   const char* causeChoice;
-  const char* target;       // outlet of the control the constraint reaches
+  const char* target;        // outlet of the control the constraint reaches
   const char* targetChoice;  // the one item it reaches; null: the whole control
-  const char* label;        // the target's label outlet, or null
-  bool greyed;              // true: the pick greys the target; false: it ungreys it
+  const char* label;         // the target's label outlet, or null
+  bool greyed;               // true: the pick greys the target; false: it ungreys it
 };
 
 std::ostream& operator<<(std::ostream& out, const ConstraintCase& c) { return out << c.name; }
@@ -55,20 +55,37 @@ class ConstraintGreying : public ::testing::TestWithParam<ConstraintCase> {
 };
 
 // Whether the target, as the toolkit holds it, is greyed: the item or the whole control.
-bool toolkitGreyed(const OpenPanel& panel, const ConstraintCase& c) {
-  auto* control = panel.control<toolkit::NSControl>(c.target);
-  if (c.targetChoice == nullptr) return !control->isEnabled();
-  auto* popUp = dynamic_cast<toolkit::NSPopUpButton*>(control);
-  return !popUp->itemAtIndex(itemOfChoice(*popUp, c.targetChoice))->isEnabled();
+::testing::AssertionResult toolkitGreyed(const OpenPanel& panel, const ConstraintCase& c,
+                                         bool greyed) {
+  if (c.targetChoice == nullptr) {
+    return enabledIs(panel.control<toolkit::NSControl>(c.target), !greyed);
+  }
+  const toolkit::NSPopUpButton* popUp = panel.popUp(c.target);
+  const toolkit::NSMenuItem* item =
+      popUp != nullptr ? popUp->itemAtIndex(itemOfChoice(*popUp, c.targetChoice)) : nullptr;
+  if (item == nullptr) return ::testing::AssertionFailure() << "no item " << c.targetChoice;
+  if (item->isEnabled() != greyed) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << c.targetChoice << (greyed ? " is enabled" : " is disabled");
+}
+
+// The widget of the panel's control `outlet`, or null.
+GtkWidget* widgetOf(const gui::PanelRenderer& renderer, const OpenPanel& panel,
+                    const char* outlet) {
+  const toolkit::NSView* view = panel.control<toolkit::NSView>(outlet);
+  return view != nullptr ? renderer.widgetFor(*view) : nullptr;
 }
 
 // Whether the target's widget draws it greyed: an insensitive widget, or an insensitive row of
 // the drop-down's list.
 bool widgetGreyed(const OpenPanel& panel, const gui::PanelRenderer& renderer,
                   const ConstraintCase& c) {
-  GtkWidget* widget = renderer.widgetFor(*panel.control<toolkit::NSView>(c.target));
+  GtkWidget* widget = widgetOf(renderer, panel, c.target);
+  const toolkit::NSPopUpButton* popUp = panel.popUp(c.target);
+  if (widget == nullptr) return false;
   if (c.targetChoice == nullptr) return !gtk_widget_get_sensitive(widget);
-  const long index = itemOfChoice(*panel.popUp(c.target), c.targetChoice);
+  if (popUp == nullptr) return false;
+  const long index = itemOfChoice(*popUp, c.targetChoice);
   const std::vector<gui::testing::ListRow> rows = listRows(widget);
   return index >= 0 && static_cast<std::size_t>(index) < rows.size() &&
          !rows[static_cast<std::size_t>(index)].sensitive;
@@ -84,10 +101,9 @@ TEST_P(ConstraintGreying, TheClickGreysTheChoiceAtOnce) {
   renderer.synchronize();
 
   ASSERT_NE(panel.control<toolkit::NSControl>(c.target), nullptr);
-  EXPECT_EQ(toolkitGreyed(panel, c), !c.greyed);
+  EXPECT_TRUE(toolkitGreyed(panel, c, !c.greyed));
   EXPECT_EQ(widgetGreyed(panel, renderer, c), !c.greyed);
-  GtkWidget* label =
-      c.label != nullptr ? renderer.widgetFor(*panel.control<toolkit::NSView>(c.label)) : nullptr;
+  GtkWidget* label = c.label != nullptr ? widgetOf(renderer, panel, c.label) : nullptr;
   if (label != nullptr) {
     EXPECT_EQ(labelColour(label), c.greyed ? kBlack : kGray);
   }
@@ -101,17 +117,17 @@ TEST_P(ConstraintGreying, TheClickGreysTheChoiceAtOnce) {
 
   EXPECT_EQ(storedValues(*dialog.settings, {c.causeKey}),
             (std::vector<std::pair<std::string, std::string>>{{c.causeKey, c.causeChoice}}));
-  EXPECT_EQ(toolkitGreyed(panel, c), c.greyed);
+  EXPECT_TRUE(toolkitGreyed(panel, c, c.greyed));
   EXPECT_EQ(widgetGreyed(panel, renderer, c), c.greyed);
   if (label != nullptr) {
     EXPECT_EQ(labelColour(label), c.greyed ? kGray : kBlack);
-    EXPECT_EQ(panel.label(c.label)->textColor(),
-              c.greyed ? toolkit::NSColor::grayColor() : toolkit::NSColor::blackColor());
+    EXPECT_TRUE(c.greyed ? isGray(panel.label(c.label)) : isBlack(panel.label(c.label)));
   }
 
   // A greyed choice cannot be picked through its widget either.
   if (c.greyed && c.targetChoice != nullptr) {
     toolkit::NSPopUpButton* target = panel.popUp(c.target);
+    ASSERT_NE(target, nullptr);
     const long before = target->indexOfSelectedItem();
     const long greyed = itemOfChoice(*target, c.targetChoice);
     gtk_drop_down_set_selected(GTK_DROP_DOWN(renderer.widgetFor(*target)),

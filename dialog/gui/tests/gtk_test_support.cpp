@@ -137,8 +137,8 @@ void paste(GtkWidget* entry, std::string_view text) {
   gdk_clipboard_set_text(gtk_widget_get_clipboard(entry), std::string{text}.c_str());
   InsertionCount insertions{G_OBJECT(editable)};
   const guint signal = g_signal_lookup("insert-text", GTK_TYPE_EDITABLE);
-  const gulong hook = g_signal_add_emission_hook(signal, 0, &InsertionCount::hook, &insertions,
-                                                 nullptr);
+  const gulong hook =
+      g_signal_add_emission_hook(signal, 0, &InsertionCount::hook, &insertions, nullptr);
   g_signal_emit_by_name(editable, "paste-clipboard");
   EXPECT_TRUE(runUntil([&] { return insertions.count > 0; })) << "the paste never arrived";
   g_signal_remove_emission_hook(signal, hook);
@@ -147,8 +147,9 @@ void paste(GtkWidget* entry, std::string_view text) {
 
 ShownTexts::ShownTexts(GtkWidget* entry)
     : buffer_(gtk_text_get_buffer(GTK_TEXT(textOf(entry)))),
-      handler_(g_signal_connect_data(buffer_, "notify::text", reinterpret_cast<GCallback>(&onChanged),
-                                     this, nullptr, GConnectFlags{})) {
+      handler_(g_signal_connect_data(buffer_, "notify::text",
+                                     reinterpret_cast<GCallback>(&onChanged), this, nullptr,
+                                     GConnectFlags{})) {
   g_object_ref(buffer_);
 }
 
@@ -211,7 +212,8 @@ std::vector<ListRow> listRows(GtkWidget* dropDown) {
     rows.clear();
     collectRows(GTK_WIDGET(popover), rows);
     return rows.size() == items;
-  })) << "the list shows " << rows.size() << " of " << items << " items";
+  })) << "the list shows "
+      << rows.size() << " of " << items << " items";
   gtk_popover_popdown(popover);
   settle();
   return rows;

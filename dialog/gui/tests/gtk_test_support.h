@@ -40,7 +40,8 @@ class TestWindow;
 // ActionRecorder for `selector` as the owner, drawn by a renderer in a window. Editing still
 // going on ends with it.
 struct RenderedNib {
-  RenderedNib(std::string_view nib, std::string selector, const toolkit::ClassFactory& classes = {});
+  RenderedNib(std::string_view nib, std::string selector,
+              const toolkit::ClassFactory& classes = {});
   RenderedNib(const RenderedNib&) = delete;
   RenderedNib& operator=(const RenderedNib&) = delete;
   ~RenderedNib();

@@ -92,8 +92,8 @@ TEST_F(RendererTest, EachViewBecomesItsWidgetAtItsNibFrame) {
     // Left edges and widths as the nib says; a widget GTK draws taller is centred on its frame.
     EXPECT_NEAR(bounds.origin.x, e.frame.origin.x, 0.5);
     EXPECT_NEAR(bounds.size.width, e.frame.size.width, 0.5);
-    EXPECT_NEAR(bounds.origin.y + bounds.size.height / 2, e.frame.origin.y + e.frame.size.height / 2,
-                1.0);
+    EXPECT_NEAR(bounds.origin.y + bounds.size.height / 2,
+                e.frame.origin.y + e.frame.size.height / 2, 1.0);
   }
   // The box's subview is inside the box, at the bottom of its content.
   graphene_rect_t inner;
@@ -108,7 +108,8 @@ TEST_F(RendererTest, EachViewBecomesItsWidgetAtItsNibFrame) {
 TEST_F(RendererTest, WidgetsShowTheToolkitStateAndFollowItsChanges) {
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget("modeLabel"))), "Mode:");
   EXPECT_EQ(labelColour(widget("modeLabel")), kGray);
-  EXPECT_EQ(itemTitles(widget("modePopUp")), (std::vector<std::string>{"Normal", "Proof", "Secure"}));
+  EXPECT_EQ(itemTitles(widget("modePopUp")),
+            (std::vector<std::string>{"Normal", "Proof", "Secure"}));
   EXPECT_EQ(gtk_drop_down_get_selected(GTK_DROP_DOWN(widget("modePopUp"))), 0U);
   EXPECT_FALSE(gtk_check_button_get_active(GTK_CHECK_BUTTON(widget("stapleCheckBox"))));
   EXPECT_TRUE(gtk_check_button_get_active(GTK_CHECK_BUTTON(radios().at(0))));
@@ -216,8 +217,8 @@ TEST_F(RendererTest, ClicksAreTheControlsOwnClicks) {
   g_signal_emit_by_name(widget("goButton"), "clicked");
   settle();
 
-  EXPECT_EQ(owner->actions,
-            (std::vector<std::string>{"stapleCheckBox", "stapleCheckBox", "userMatrix", "goButton"}));
+  EXPECT_EQ(owner->actions, (std::vector<std::string>{"stapleCheckBox", "stapleCheckBox",
+                                                      "userMatrix", "goButton"}));
 }
 
 TEST_F(RendererTest, AHiddenControlTakesNoClick) {
@@ -260,7 +261,7 @@ TEST(TextOffsets, CountCharactersAsTheEntryDoes) {
   const Case cases[] = {
       {u"", 0, {0, 0}},
       {u"ab", 2, {0, 1, 2, 2}},
-      {u"a\U0002000Bb", 3, {0, 1, 3, 4, 4}},  // a surrogate pair is one character
+      {u"a\U0002000Bb", 3, {0, 1, 3, 4, 4}},     // a surrogate pair is one character
       {u"a" + lone + u"b", 3, {0, 1, 2, 3, 3}},  // so is an unpaired surrogate
       {lone + u"\U0002000B", 2, {0, 1, 3, 3}},
   };
