@@ -59,6 +59,8 @@ class EntryTest : public ::testing::Test {
     table = panelkit::PanelTable{std::move(rows)};
     security::OVTextFieldSetup(&table);
   }
+  // Editing ends while the fields' rows still exist (ending it writes to the row).
+  ~EntryTest() override { toolkit::NSText::fieldEditor().endEditing(); }
 
   toolkit::NSTextField& field(std::string_view outlet) {
     return nib.view<toolkit::NSTextField>(outlet);
