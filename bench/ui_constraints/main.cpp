@@ -12,15 +12,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "finishing/finishing_tables.h"
 #include "harness.h"
+#include "imagelayout/imagelayout_tables.h"
 #include "ppd_generator.h"
+#include "security/security_tables.h"
+#include "setup/setup_tables.h"
 
 namespace vezel4::bench {
 namespace {
@@ -34,51 +39,37 @@ const Choices kUserChoices{{"Resolution", "1200dpi"}, {"SelectColor", "Grayscale
 
 constexpr std::size_t kExtraOptions = 160;
 
-// Panels made from the PPD's groups, one per group the panels show: every option of the group
-// is a control (a check box for a Boolean option, else a pop-up with a label that follows it
-// into the disabled state).
-struct GroupPanel {
+// A panel's constraint tables as its bundle defines them: its PPD key table and the first
+// `count` rows of its control-table sources (the harness makes the controls).
+PanelTables bundleTables(std::string name, const panelkit::PPDKeyTableRow* keyTable,
+                         std::int32_t keyRows, std::span<const panelkit::ControlSourceSpec> sources,
+                         std::int16_t count) {
   PanelTables tables;
-  std::vector<panelkit::PPDKeyTableRow> rows;
-  std::deque<std::string> keys;
-  std::deque<std::vector<std::int32_t>> ids;
-  std::deque<panelkit::RelatedControls> related;
-};
-
-std::deque<GroupPanel> groupPanels(const ppd_file_t& ppd) {
-  std::deque<GroupPanel> panels;
-  for (int g = 0; g < ppd.num_groups; ++g) {
-    const ppd_group_t& group = ppd.groups[g];
-    const std::string_view name = group.name;
-    if (name != "Security" && name != "ImageQuality" && name != "Finishing" &&
-        name != "PaperSetup") {
-      continue;
-    }
-    GroupPanel& panel = panels.emplace_back();
-    panel.tables.name = group.text;
-    const auto base = static_cast<std::int16_t>(100 * (g + 1));
-    for (int o = 0; o < group.num_options; ++o) {
-      const ppd_option_t& option = group.options[o];
-      const char* key = panel.keys.emplace_back(option.keyword).c_str();
-      const auto id = static_cast<std::int16_t>(base + o);
-      panelkit::PPDKeyTableRow row;
-      std::snprintf(row.key, sizeof row.key, "%s", key);
-      row.controlID = id;
-      if (option.ui == PPD_UI_BOOLEAN) {
-        panel.tables.sources.push_back({id, nullptr, panelkit::kControlKindCheckBox, key});
-      } else {
-        const auto label = static_cast<std::int16_t>(id + 50);
-        panel.tables.sources.push_back({id, nullptr, panelkit::kControlKindPopupButton, key});
-        panel.tables.sources.push_back({label, nullptr, panelkit::kControlKindStaticText, key});
-        auto& labelIDs = panel.ids.emplace_back(std::vector<std::int32_t>{label, -1});
-        row.related = &panel.related.emplace_back(panelkit::RelatedControls{1, labelIDs.data()});
-      }
-      panel.rows.push_back(row);
-    }
-    panel.tables.keyRows = static_cast<std::int32_t>(panel.rows.size());
-    panel.rows.push_back(panelkit::PPDKeyTableRow{});
-    panel.tables.keyTable = panel.rows.data();
+  tables.name = std::move(name);
+  tables.keyTable = keyTable;
+  tables.keyRows = keyRows;
+  for (const panelkit::ControlSourceSpec& source : sources.first(static_cast<std::size_t>(count))) {
+    tables.sources.push_back({source.id, nullptr, source.kind, source.key});
   }
+  return tables;
+}
+
+// The four panels, in the order the print dialog offers them, with the bundles' own tables.
+std::vector<PanelTables> bundlePanels() {
+  std::vector<PanelTables> panels;
+  panels.push_back(bundleTables(
+      "Security", security::SetupPPDKeyTableSecurity, security::kSetupPPDKeyTableSecurityRows,
+      security::SecurityControlSources, security::kSecurityControlSourceCount));
+  panels.push_back(bundleTables("Image quality", imagelayout::SetupPPDKeyTableImageLayout,
+                                imagelayout::kSetupPPDKeyTableImageLayoutRows,
+                                imagelayout::ImageLayoutControlSources,
+                                imagelayout::kImageLayoutControlSourceCount));
+  panels.push_back(bundleTables(
+      "Finishing", finishing::SetupPPDKeyTableFinishing, finishing::kSetupPPDKeyTableFinishingRows,
+      finishing::FinishingControlSources, finishing::kFinishingControlSourceCount));
+  panels.push_back(bundleTables("Paper setup", setup::SetupPPDKeyTableSetup,
+                                setup::kSetupPPDKeyTableSetupRows, setup::SetupControlSources,
+                                setup::kSetupControlSourceCount));
   return panels;
 }
 
@@ -133,14 +124,14 @@ int run(const std::string& productPath) {
     std::fprintf(stderr, "vezel4-bench-constraints: cannot read %s\n", productPath.c_str());
     return 2;
   }
-  const std::deque<GroupPanel> groups = groupPanels(*productPpd);
+  const std::vector<PanelTables> bundles = bundlePanels();
   std::vector<const PanelTables*> panels;
-  for (const GroupPanel& group : groups) panels.push_back(&group.tables);
+  for (const PanelTables& tables : bundles) panels.push_back(&tables);
   const auto shown = panelOptions(*productPpd, panels);
   std::vector<std::string> stored;
   for (const auto& [option, choices] : shown) stored.push_back(option);
 
-  std::printf("Panels: made from the PPD's groups (the panels' own tables are not linked in)\n");
+  std::printf("Panels: the bundles' own PPD key tables and control tables\n");
   for (const std::size_t total : {std::size_t{4096}, std::size_t{6144}}) {
     GeneratedConstraints made;
     const std::string text = generateConstraintsPpd(product, shown, kExtraOptions, total, &made);

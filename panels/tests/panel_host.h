@@ -1,5 +1,5 @@
 #pragma once
-// The print dialog's side of the feature panels' tests: each bundle opened from its built folder
+// The print dialog's side of the panels' tests: each bundle opened from its built folder
 // with dlopen (NSBundle), its plug-in made and asked for its panel as the dialog asks, and the
 // panel's controls found by their nib identifiers (their outlet names), as a host that draws or
 // scripts the panel finds them.
@@ -62,6 +62,8 @@ struct BundleInfo {
   const char* panelClass;  // the panel class name (made by the entry point)
 };
 
+inline const BundleInfo kSecurityBundle{SECURITY_BUNDLE_DIR,
+                                        "SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650"};
 inline const BundleInfo kImageLayoutBundle{IMAGELAYOUT_BUNDLE_DIR,
                                            "ImageLayoutPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650"};
 inline const BundleInfo kFinishingBundle{FINISHING_BUNDLE_DIR,

@@ -1,6 +1,7 @@
 #include "security/text_field.h"
 
 #include <algorithm>
+#include <string>
 
 #include "security/edit_text.h"
 
@@ -10,6 +11,19 @@ namespace {
 cf::StringRef copyOf(const cf::String* value) {
   return value != nullptr ? cf::String::createWithCharacters(value->characters())
                           : cf::String::create();
+}
+
+// `text` without its U+0000 units. No field holds one: the width count stops at the first, so
+// text after it would pass unfiltered and uncounted.
+cf::StringRef withoutNul(const cf::StringRef& text) {
+  const std::u16string_view units = text->characters();
+  if (units.find(u'\0') == std::u16string_view::npos) return text;
+  std::u16string kept;
+  kept.reserve(units.size());
+  for (const char16_t unit : units) {
+    if (unit != u'\0') kept.push_back(unit);
+  }
+  return cf::String::createWithCharacters(kept);
 }
 
 std::string_view settingKeyOf(const panelkit::PanelTableRow* row) noexcept {
@@ -51,20 +65,25 @@ void ConstrainedTextField<Base>::replaceText(const cf::StringRef& text, long rem
 
 template <class Base>
 void ConstrainedTextField<Base>::textDidChange(const toolkit::NSNotification&) {
-  const cf::StringRef text = this->stringValue();
+  const cf::StringRef raw = this->stringValue();
+  const cf::StringRef text = withoutNul(raw);
   cf::StringRef normalized = stringConvertNormalize(text.get());
   if (normalized == nullptr) normalized = text;
   const long width = CFStringGetEastAsianWidth(normalized.get());
 
+  // The editor's selection is measured in the raw text, so the caret moves back by everything
+  // the change dropped, composed away or refused: the raw length less the new text's.
   if (width > maxLen) {  // the whole change is refused
     const cf::StringRef previous = copyOf(oldValue.get());
-    replaceText(previous, normalized->length() - previous->length());
+    replaceText(previous, raw->length() - previous->length());
     return;
   }
   if (width >= 1) {
     cf::StringRef filtered = CheckUniCharString(normalized->characters(), settingKeyOf(ctrlTable));
     if (filtered == nullptr) filtered = cf::String::create();
-    replaceText(filtered, normalized->length() - filtered->length());
+    replaceText(filtered, raw->length() - filtered->length());
+  } else if (text->length() != raw->length()) {  // nothing but U+0000 was typed
+    replaceText(text, raw->length() - text->length());
   }
   oldValue = copyOf(this->stringValue().get());
   if (ctrlTable != nullptr) ctrlTable->value = copyOf(oldValue.get());

@@ -22,6 +22,7 @@
 namespace vezel4::security {
 namespace {
 
+using namespace std::string_literals;
 using cf::str;
 using panelkit::PanelTable;
 using panelkit::PanelTableRow;
@@ -180,6 +181,8 @@ struct ChangeCase {
   long caret;
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
 class FieldChange : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(FieldChange, KeepsTheTextWithinTheFieldsLimits) {
@@ -242,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The caret is kept within the text the rule measures it against.
         ChangeCase{"decomposedIntoUserName", kUserName, u"", at(0), u"e\u0301", u"\u00E9", 1},
         ChangeCase{"decomposedIntoSecureName", kSecureName, u"ab", at(2), u"e\u0301", u"ab", 2},
+        // The caret moves back by what NFC composed away too: it stands after the é.
+        ChangeCase{"decomposedBetweenLetters", kUserName, u"xy", at(1), u"e\u0301", u"x\u00E9y", 2},
+        // A refused paste that NFC would have shortened still puts the caret where it began.
+        ChangeCase{"overWidePasteWithADecomposedCharacter", kSectionName, u"ABCDEF", at(3),
+                   u"xe\u0301z", u"ABCDEF", 3},
+        // U+0000 is dropped before the rules run, so it shields nothing after it from the
+        // filters or the width limit.
+        ChangeCase{"nulBeforeAQuoteAndAPlus", kUserKey, u"", at(0), u"\0\"pw+"s, u"pw", 2},
+        ChangeCase{"nulInTheMiddle", kUserName, u"ab", at(1), u"\0+\""s, u"ab", 1},
+        ChangeCase{"nulBeforeTooManyLetters", kSectionName, u"", at(0), u"\0ABCDEFGHI"s, u"", 0},
+        ChangeCase{"nulAlone", kBoxNumber, u"12", at(1), u"\0"s, u"12", 1},
+        ChangeCase{"nulIntoAnEmptyField", kSecureName, u"", at(0), u"\0"s, u"", 0},
         // U+0958 composes to two units: 33 of them are 66 wide, and the caret would go before 0.
         ChangeCase{"refusedNfcExpansion", kUserName, u"", at(0), repeat(u"\u0958", 33), u"", 0},
         // An unpaired surrogate counts 1 and is dropped by every type.
@@ -333,8 +348,7 @@ TEST(FieldEnd, ARefusedSessionEndsWithTheTextItBeganWith) {
   EXPECT_EQ(characters(fields.row(kSecureName).value.get()), u"id");
 }
 
-// --- Setting up from the panel table
-// ---------------------------------------------------------------
+// --- Setting up from the panel table -------------------------------------------------------------
 
 TEST(OVTextFieldSetup, TiesEveryFieldToItsRowWithItsMaximumWidth) {
   SecurityFields fields;

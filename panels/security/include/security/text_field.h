@@ -8,24 +8,25 @@
 //
 // - textShouldBeginEditing: remembers the current text as oldValue (the last accepted text) and
 //   the editor as textObj, then answers what the base class answers.
-// - textDidChange (the base class is not called, so no change notification goes out): takes the
-//   text in NFC (the raw text when normalisation fails) and measures it.
-//   Wider than maxLen: the whole change is refused. oldValue becomes the text again and the caret
-//   goes to the editor's selection start moved back by (normalised length − oldValue's length),
-//   so a paste with nothing selected leaves the caret where the paste began. oldValue and the
-//   row's value keep the previous text.
-//   Width 1 or more: the characters the row's type refuses are dropped; the filtered text
-//   becomes the text (also when nothing was dropped, so the field holds NFC text) and the caret
-//   goes to the selection start moved back by (normalised length − filtered length).
-//   Width 0 (empty text, or text that starts with U+0000): the text stays as it is.
+// - textDidChange (the base class is not called, so no change notification goes out): drops
+//   every U+0000 from the text (no field holds one: the width count stops at it, so what follows
+//   would pass unchecked), takes the rest in NFC (as it is when normalisation fails) and
+//   measures it. The caret is then moved back from the editor's selection start, which is
+//   measured in the raw text, by the raw length less the new text's length: by everything the
+//   change dropped, composed away or had refused.
+//   Wider than maxLen: the whole change is refused. oldValue becomes the text again, so a paste
+//   with nothing selected leaves the caret where the paste began. oldValue and the row's value
+//   keep the previous text.
+//   Width 1 or more: the characters the row's type refuses are dropped and the filtered text
+//   becomes the text (also when nothing was dropped, so the field holds NFC text).
+//   Width 0 (empty text): the text stays as it is (empty).
 //   Unless refused, oldValue and then the row's value become copies of the field's text.
 // - textShouldEndEditing: the plain field puts oldValue back as its text and into its row (text
 //   that never passed textDidChange, such as text an input method is still composing, is
 //   dropped); the secure field only answers what the base class answers.
 //
 // Lengths and the caret are in UTF-16 units. A computed caret position is kept within the text
-// (caretAfterChange): the normalised length can differ from the length the editor's selection
-// was measured in.
+// (caretAfterChange).
 //
 // A field without a row filters as kEditTextTypeWide and stores nothing; maxLen starts at 0, so a
 // field that was never set up (OVTextFieldSetup) refuses every text.
