@@ -132,8 +132,10 @@ void showControl(std::ostream& out, const toolkit::NSControl& control) {
     const auto& matrix = static_cast<const toolkit::NSMatrix&>(control);
     bool first = true;
     for (const toolkit::NSCell* cell : matrix.cells()) {
+      // A disabled matrix disables its cells with it: then only the matrix is marked.
+      const bool cellDisabled = matrix.isEnabled() && !cell->isEnabled();
       out << (first ? "" : "  ") << (cell == matrix.selectedCell() ? "(o) " : "( ) ")
-          << text(cell->title()) << (cell->isEnabled() ? "" : " (disabled)");
+          << text(cell->title()) << (cellDisabled ? " (disabled)" : "");
       first = false;
     }
   } else if (name == "label") {

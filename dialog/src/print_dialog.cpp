@@ -321,7 +321,7 @@ TypingResult PrintDialog::typeText(std::string_view settingKey, const cf::String
   if (result.after->isEqual(*before) && !wanted.isEqual(*before)) {
     result.status = ActionStatus::kRefused;
   }
-  result.changed = !result.after->isEqual(text);
+  result.changed = result.status == ActionStatus::kDone && !result.after->isEqual(text);
   return result;
 }
 

@@ -167,6 +167,120 @@ class ExitStatus(unittest.TestCase):
             self.assertNotIn(b"WaitMode=", done.stdout)
 
 
+class Security(unittest.TestCase):
+    """The Security page's passwords as a user gives them, and what never shows them."""
+
+    def run_security(self, *args: str, stdin: bytes | str | None = b"",
+                     settings: Path | None = None) -> subprocess.CompletedProcess:
+        extra = ["--settings", str(settings)] if settings else []
+        return run("--plugins", str(ARGS.bundles), "--ppd", str(ARGS.ppd), *extra, *args,
+                   stdin=stdin)
+
+    def test_passwords_come_one_line_each_from_standard_input(self):
+        secure = "Pa55word"
+        user = "user pass 1"
+        with tempfile.TemporaryDirectory() as scratch:
+            settings = Path(scratch) / "settings.plist"
+            done = self.run_security(
+                "--select", "WaitMode=secure", "--type", "secure-id=1234", "--password", "secure",
+                "--check", "OVAuthentication", "--user", "private", "--type", "user-name=jdoe",
+                "--password", "user", "--show", "--json", "--summary", "--options",
+                stdin=f"{secure}\n{user}\r\nignored\n", settings=settings)
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            saved = settings.read_bytes()
+            self.assertEqual(settings.stat().st_mode & 0o777, 0o600)
+        out = done.stdout.decode()
+        self.assertIn('"length": 8', out)
+        self.assertIn('"length": 11', out)
+        self.assertIn("  [\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022]\n", out)
+        self.assertIn('"local.orvane.printers.vezel4.secureKey": "(hidden)"', out)
+        key_lines = [line for line in out.splitlines()
+                     if line.startswith("local.orvane.printers.vezel4.secureKey=")]
+        self.assertEqual(len(key_lines), 1)
+        password_text = key_lines[0].split("=", 1)[1]
+        self.assertEqual(len(password_text), 288)
+        for secret in [secure, user]:
+            self.assertNotIn(secret.encode(), done.stdout + done.stderr + saved)
+        self.assertNotIn(password_text.encode(), saved)
+        for key in [b"secureKey", b"userKey", b"sectionKey"]:
+            self.assertNotIn(key, saved)
+
+    def test_a_password_from_the_terminal_is_read_without_echo(self):
+        import pty
+        import select
+        import termios
+
+        pid, master = pty.fork()
+        if pid == 0:  # the child: vezel4-print on the terminal
+            os.execve(str(ARGS.program),
+                      [str(ARGS.program), "--plugins", str(ARGS.bundles), "--ppd", str(ARGS.ppd),
+                       "--select", "WaitMode=secure", "--type", "secure-id=1", "--password",
+                       "secure", "--json"], clean_env())
+        seen = b""
+        def read_until(marker: bytes) -> None:
+            nonlocal seen
+            while marker not in seen:
+                ready, _, _ = select.select([master], [], [], 30)
+                self.assertTrue(ready, f"no {marker!r} from the terminal: {seen!r}")
+                seen += os.read(master, 4096)
+        read_until(b"Password (secure): ")
+        # The prompt is up: echo is off while the password is typed.
+        self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO)
+        os.write(master, b"s3cr3t\n")
+        try:
+            read_until(b'  "alerts": []')
+        finally:
+            _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
+        self.assertIn(b'"length": 6', seen)
+        self.assertNotIn(b"s3cr3t", seen)
+
+    def test_a_password_must_be_given(self):
+        for stdin in [None, b"", b"Pa55word\n"]:
+            with self.subTest(stdin=stdin):
+                done = self.run_security("--select", "WaitMode=secure", "--type", "secure-id=1",
+                                         "--password", "secure", "--password", "user", "--show",
+                                         stdin=stdin)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stdout, b"")
+                self.assertRegex(done.stderr.decode(), r"--password (secure|user): ")
+
+    def test_refused_and_changed_texts(self):
+        done = self.run_security("--select", "WaitMode=secure", "--password", "secure", "--show",
+                                 stdin=b"toolongpassword\n")
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stdout, b"")
+        self.assertEqual(done.stderr, b"vezel4-print: --password secure: the secure password "
+                                      b"field refused the password (too wide)\n")
+        done = self.run_security("--select", "WaitMode=secure", "--type", "secure-id=1",
+                                 "--password", "secure", "--summary", stdin="p\u00e9ss\n")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr, b"vezel4-print: --password secure: the field removed "
+                                      b"characters from the password\n")
+        done = self.run_security("--select", "WaitMode=store", "--type", "box-number=12a4",
+                                 "--type", "secure-id=1", "--summary")
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr, b'vezel4-print: --type box-number=12a4: the field made it '
+                                      b'"124"\nvezel4-print: --type secure-id=1: the field '
+                                      b'secure-id is disabled\n')
+        done = self.run_security("--select", "WaitMode=secure", "--type",
+                                 "secure-id=12345678901234567", "--summary")
+        self.assertEqual(done.returncode, 2)
+        self.assertIn(b"the field secure-id refused the text (too wide); it still holds \"\"",
+                      done.stderr)
+
+    def test_an_alert_during_the_actions_is_status_3_and_in_the_json(self):
+        # Leaving the Security page with secure print but no identifier turns secure print off.
+        done = self.run_security("--select", "WaitMode=secure", "--select", "Staple=1PLU",
+                                 "--json")
+        self.assertEqual(done.returncode, 3)
+        self.assertEqual(done.stderr, b"vezel4-print: alert: Secure print has been turned off "
+                                      b"because Secure print ID is empty.\n")
+        self.assertTrue(done.stdout.endswith(
+            b'  "alerts": [\n    "Secure print has been turned off because Secure print ID is '
+            b'empty.\\n"\n  ]\n}\n'), done.stdout[-300:])
+
+
 class Outputs(unittest.TestCase):
     def test_outputs_come_in_their_order_whatever_the_command_line_order(self):
         with features() as folder:

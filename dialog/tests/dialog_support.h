@@ -20,6 +20,7 @@ using testing_support::CaseName;
 using testing_support::TemporaryFolder;
 
 // The built bundle folders.
+inline const std::string kSecurityBundle = SECURITY_BUNDLE_DIR;
 inline const std::string kImageLayoutBundle = IMAGELAYOUT_BUNDLE_DIR;
 inline const std::string kFinishingBundle = FINISHING_BUNDLE_DIR;
 inline const std::string kSetupBundle = SETUP_BUNDLE_DIR;
@@ -30,6 +31,10 @@ inline const std::string kBuildPluginFolder = BUILD_PLUGIN_FOLDER;
 
 inline std::string productPpd() { return VEZEL4_PRODUCT_PPD; }
 inline std::string fixture(const std::string& name) { return std::string{DIALOG_FIXTURES} + "/" + name; }
+// A fixture PPD of the panels' tests.
+inline std::string panelsFixture(const std::string& name) {
+  return std::string{PANELS_FIXTURES} + "/" + name;
+}
 
 // A plug-in folder holding, under the names given, links to bundle folders.
 class PluginFolder {
@@ -53,6 +58,12 @@ inline std::vector<std::pair<std::string, std::string>> featureBundles() {
   return {{"ImageLayoutPanel.bundle", kImageLayoutBundle},
           {"FinishingPanel.bundle", kFinishingBundle},
           {"SetupPanel.bundle", kSetupBundle}};
+}
+// The four panels of the product under their own names.
+inline std::vector<std::pair<std::string, std::string>> productBundles() {
+  auto bundles = featureBundles();
+  bundles.emplace_back("SecurityPanel.bundle", kSecurityBundle);
+  return bundles;
 }
 
 // A print dialog on `ppd` for the printer "Queue1" with the panels of `folder`, on the system

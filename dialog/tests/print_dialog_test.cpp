@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                           [](PrintDialog& d) { return d.selectChoice("Staple", "Center"); },
                           ActionStatus::kItemDisabled},
         // partial.ppd has no Punch: its pop-up is hidden.
-        RefusedActionCase{"HiddenPopUp", PARTIAL_PPD,
+        RefusedActionCase{"HiddenPopUp", panelsFixture("partial.ppd"),
                           [](PrintDialog& d) { return d.selectChoice("Punch", "2Hole"); },
                           ActionStatus::kHidden},
         RefusedActionCase{"NoSuchPaper", "",

@@ -120,7 +120,7 @@ struct TypingResult {
   ActionStatus status = ActionStatus::kDone;
   // The field's text afterwards; differs from the text typed when the field changed it.
   cf::StringRef after;
-  // True when the field's text differs from the text typed (characters removed, NFC).
+  // True when the field took the text but holds something else (characters removed, NFC).
   bool changed = false;
 };
 
