@@ -15,9 +15,7 @@ from __future__ import annotations
 
 import argparse
 import dataclasses
-import os
 import re
-import shutil
 import struct
 import sys
 import time
@@ -27,7 +25,7 @@ from pathlib import Path
 from pjl_rules import (BORDER, ENTER_POSTSCRIPT, JOB_NAME, KEY, UEL, UEL_PJL_JOB, enveloped,
                        first_difference, header, nfc, nibble_text, password_bytes, password_text,
                        quoted_safe, without_final_ctrl_d)
-from private_cups import SKIP, PrivateCups, reference_ppd, run
+from private_cups import PrivateCups, reference_ppd, run, unavailable
 
 # ---------------------------------------------------------------------------------------------
 # What the device must receive
@@ -363,14 +361,8 @@ def main() -> int:
     parser.add_argument("--case", action="append", help="run only the cases with these names")
     args = parser.parse_args()
 
-    if os.geteuid() != 0:
-        print("SKIP: the end-to-end jobs need root (cupsd runs only root-owned filters and "
-              "switches to the lp user)")
-        return SKIP
-    for tool in ["cupsd", "lpadmin", "lp", "ipptool", "cups-config"]:
-        if shutil.which(tool) is None:
-            print(f"FAIL: {tool} is missing (scripts/deps installs it)")
-            return 1
+    if (status := unavailable()) is not None:
+        return status
 
     encoded_password = None
     if args.codec:

@@ -20,7 +20,6 @@ import dataclasses
 import os
 import pwd
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -28,7 +27,7 @@ from pathlib import Path
 
 from pjl_rules import (enveloped, first_difference, header, nfc, password_bytes,
                        without_final_ctrl_d)
-from private_cups import SKIP, PrivateCups, reference_ppd, run
+from private_cups import PrivateCups, reference_ppd, run, unavailable
 
 JOB = b"".join([
     b"%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n",
@@ -125,14 +124,8 @@ def main() -> int:
     parser.add_argument("--case", action="append", help="run only the cases with these names")
     args = parser.parse_args()
 
-    if os.geteuid() != 0:
-        print("SKIP: the end-to-end jobs need root (cupsd runs only root-owned filters and "
-              "switches to the lp user)")
-        return SKIP
-    for tool in ["cupsd", "lpadmin", "lp", "ipptool", "cups-config"]:
-        if shutil.which(tool) is None:
-            print(f"FAIL: {tool} is missing (scripts/deps installs it)")
-            return 1
+    if (status := unavailable()) is not None:
+        return status
 
     selected = [c for c in cases() if not args.case or c.name in args.case]
     started = time.monotonic()

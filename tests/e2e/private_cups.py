@@ -97,6 +97,20 @@ if [ -n "$6" ]; then exec cat -- "$6"; else exec cat; fi
 TERMINAL_STATES = {"completed", "canceled", "aborted", "processing-stopped"}
 
 
+def unavailable() -> int | None:
+    """None when a private cupsd can run here; else, with the reason printed, the status a test
+    ends with: SKIP without root, 1 when a CUPS program is missing."""
+    if os.geteuid() != 0:
+        print("SKIP: the end-to-end jobs need root (cupsd runs only root-owned filters and "
+              "switches to the lp user)")
+        return SKIP
+    for tool in ["cupsd", "lpadmin", "lp", "ipptool", "cups-config"]:
+        if shutil.which(tool) is None:
+            print(f"FAIL: {tool} is missing (scripts/deps installs it)")
+            return 1
+    return None
+
+
 def run(*args: str, **kwargs) -> subprocess.CompletedProcess:
     return subprocess.run(args, check=True, capture_output=True, **kwargs)
 
