@@ -297,6 +297,22 @@ class Outputs(unittest.TestCase):
         self.assertLess(summary, options)
         self.assertTrue(out.endswith("\ncom.apple.print.JobInfo.PMJobName=T\n"))
 
+    def test_the_system_version_decides_whether_scale_to_fit_counts(self):
+        # Scaled to fit onto A5, no stapling (a constraint); a system before 10.4 has no scale to
+        # fit, so the staple pop-up stays usable.
+        shown = {}
+        with features() as folder:
+            for version in [None, "1049", "0x1039"]:
+                extra = ["--system-version", version] if version else []
+                done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), *extra,
+                           "--fit-to", "A5", "--check", "OVCollate", "--show")
+                self.assertEqual(done.returncode, 0, done.stderr.decode())
+                staple = [line for line in done.stdout.decode().splitlines()
+                          if line.startswith("  [Off]  ") and "1 Staple (Upper Left)" in line]
+                self.assertEqual(len(staple), 1, done.stdout.decode())
+                shown[version] = "(disabled)  choices" in staple[0]
+        self.assertEqual(shown, {None: True, "1049": True, "0x1039": False})
+
     def test_options_are_the_exact_bytes_of_the_job_options(self):
         with features() as folder:
             done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--printer",
