@@ -17,6 +17,7 @@ from __future__ import annotations
 
 import argparse
 import dataclasses
+import json
 import os
 import pwd
 import re
@@ -137,19 +138,24 @@ def main() -> int:
         ref_ppd = cups.root / "reference.ppd"
         reference_ppd(ppd, ref_ppd)
         env = dict(cups.environment(), VEZEL4_PLUGINS=str(args.plugins.resolve()))
-        for number, case in enumerate(selected, 1):
-            problems = check(cups, case, number, args, ppd, ref_ppd, env)
+        checks = [(case.name, lambda n, c=case: check(cups, c, n, args, ppd, ref_ppd, env))
+                  for case in selected]
+        if not args.case:
+            checks.append(("the queue's PPD, and what CUPS refuses",
+                           lambda n: check_queue(cups, n, args, ppd, env)))
+        for number, (name, run_check) in enumerate(checks, 1):
+            problems = run_check(number)
             if problems:
                 failures += 1
-                print(f"FAIL  {case.name}")
+                print(f"FAIL  {name}")
                 for problem in problems:
                     print("    " + problem.replace("\n", "\n    "))
             else:
-                print(f"ok    {case.name}")
+                print(f"ok    {name}")
     finally:
         cups.stop()
     elapsed = time.monotonic() - started
-    print(f"{len(selected) - failures} passed, {failures} failed, {elapsed:.2f} s"
+    print(f"{len(checks) - failures} passed, {failures} failed, {elapsed:.2f} s"
           + (f" (kept {cups.root})" if args.keep else ""))
     return 1 if failures else 0
 
@@ -205,6 +211,40 @@ def check(cups: PrivateCups, case: Case, number: int, args: argparse.Namespace, 
     if actual != expected:
         return [first_difference(actual, expected), cups.job_log(job_id)]
     return []
+
+
+def check_queue(cups: PrivateCups, number: int, args: argparse.Namespace, ppd: Path,
+                env: dict[str, str]) -> list[str]:
+    """The dialog takes the queue's PPD and name from CUPS; a queue CUPS does not know, and a job
+    CUPS refuses, are system failures (status 1) that queue nothing."""
+    problems = []
+    queue = f"dialog{number}"
+    cups.add_queue(queue, ppd)
+    document = cups.root / f"{queue}.ps"
+    document.write_bytes(JOB)
+    program = [str(args.program), "--queue"]
+    done = subprocess.run([*program, queue, "--json"], capture_output=True, text=True, env=env,
+                          timeout=60)
+    state = json.loads(done.stdout) if done.returncode == 0 else {}
+    if state.get("queue") != queue or state.get("printer") != queue or \
+            [p["bundle"] for p in state.get("panels", [])][:1] != ["SecurityPanel"]:
+        problems.append(f"--json of the queue: {done.returncode} {done.stderr!r}")
+
+    jobs_before = set(cups.jobs())
+    done = subprocess.run([*program, "no-such-queue", "--show"], capture_output=True, text=True,
+                          env=env, timeout=60)
+    if done.returncode != 1 or done.stdout or \
+            "cannot get the PPD of the queue no-such-queue" not in done.stderr:
+        problems.append(f"an unknown queue ended {done.returncode}: {done.stderr!r}")
+    run("cupsreject", "-h", cups.server, queue)
+    done = subprocess.run([*program, queue, "--print", str(document)], capture_output=True,
+                          text=True, env=env, timeout=60)
+    if done.returncode != 1 or done.stdout or "CUPS refused the job: " not in done.stderr:
+        problems.append(f"a refused job ended {done.returncode}: {done.stdout!r} "
+                        f"{done.stderr!r}")
+    if set(cups.jobs()) != jobs_before:
+        problems.append(f"a job was queued: {set(cups.jobs()) - jobs_before}")
+    return problems
 
 
 if __name__ == "__main__":
