@@ -251,9 +251,9 @@ bool readShortDecimal(const char* text, std::size_t length, std::size_t point, f
   const std::uint64_t bytes = load8(text);
   const auto whole = static_cast<unsigned>(point);
   const auto fraction = static_cast<unsigned>(point < length ? length - point - 1 : 0);
-  // Two shifts: with the point as the eighth byte there is nothing after it.
-  const std::uint64_t mantissa =
-      digitsValue(bytes, whole) * kDecimalPowers[fraction] + digitsValue((bytes >> (8 * whole)) >> 8U, fraction);
+  // The bytes after the point, in shifts that stay below 64 bits even for eight whole digits.
+  const std::uint64_t afterPoint = ((bytes >> (4 * whole)) >> (4 * whole)) >> 8U;
+  const std::uint64_t mantissa = digitsValue(bytes, whole) * kDecimalPowers[fraction] + digitsValue(afterPoint, fraction);
   if (mantissa > kExactMantissa) return false;
   value = static_cast<float>(mantissa) / kPowersOfTen[fraction];
   return true;
