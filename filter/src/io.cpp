@@ -66,7 +66,7 @@ int FdSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
   std::size_t next = 0;    // the first run not completely written
   std::size_t offset = 0;  // what of it is written
   while (next < runs.size()) {
-    std::array<iovec, kBatch> vectors{};
+    std::array<iovec, kBatch> vectors;  // only the first `count` are filled
     int count = 0;
     for (std::size_t i = next; i < runs.size() && count < static_cast<int>(kBatch); ++i) {
       const std::size_t skip = i == next ? offset : 0;
@@ -125,8 +125,8 @@ int OstreamSink::write(std::span<const char> bytes) noexcept {
 Output::Output(ByteSink& sink, std::size_t blockSize)
     : sink_(sink), buffer_(new char[blockSize]), capacity_(blockSize), runs_(new Run[kMaxRuns]) {}
 
-void Output::addRun(Run run) noexcept {
-  if (runCount_ != 0) {
+void Output::addRun(Run run, bool inPlace) noexcept {
+  if (runCount_ != 0 && lastInPlace_ == inPlace) {
     Run& last = runs_[runCount_ - 1];
     if (last.data() + last.size() == run.data()) {
       last = {last.data(), last.size() + run.size()};
@@ -135,6 +135,7 @@ void Output::addRun(Run run) noexcept {
   }
   if (runCount_ == kMaxRuns) flush();
   runs_[runCount_++] = run;
+  lastInPlace_ = inPlace;
 }
 
 void Output::putBytes(std::span<const char> bytes) noexcept {
@@ -148,12 +149,12 @@ void Output::putBytes(std::span<const char> bytes) noexcept {
   char* const at = buffer_.get() + used_;
   std::memcpy(at, bytes.data(), bytes.size());
   used_ += bytes.size();
-  addRun({at, bytes.size()});
+  addRun({at, bytes.size()}, false);
 }
 
 void Output::putInPlace(std::span<const char> bytes) noexcept {
   if (error_ != 0 || bytes.empty()) return;
-  addRun(bytes);  // may flush, which forgets what was in place before
+  addRun(bytes, true);  // may flush, which forgets what was in place before
   inPlace_ += bytes.size();
 }
 
@@ -175,6 +176,7 @@ void Output::release() noexcept {
   inPlace_ = 0;
   runs_[0] = {buffer_.get(), used_};
   runCount_ = 1;
+  lastInPlace_ = false;
 }
 
 bool Output::flush() noexcept {

@@ -150,10 +150,8 @@ class Output {
  private:
   using Run = std::span<const char>;
 
-  void addRun(Run run) noexcept;
-  [[nodiscard]] bool inBlock(const char* p) const noexcept {
-    return p >= buffer_.get() && p < buffer_.get() + capacity_;
-  }
+  // Appends a run, joining it to the last one when that is of the same kind and it follows on.
+  void addRun(Run run, bool inPlace) noexcept;
 
   ByteSink& sink_;
   std::unique_ptr<char[]> buffer_;
@@ -161,7 +159,8 @@ class Output {
   std::size_t used_ = 0;     // bytes of the block that are pending
   std::unique_ptr<Run[]> runs_;
   std::size_t runCount_ = 0;
-  std::size_t inPlace_ = 0;  // pending bytes that are not in the block
+  bool lastInPlace_ = false;  // the last run is bytes in place (not in the block)
+  std::size_t inPlace_ = 0;   // pending bytes that are not in the block
   int error_ = 0;
 };
 
