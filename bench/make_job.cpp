@@ -2,7 +2,12 @@
 // filter's throughput benchmark: lines of 20 to 120 bytes, mostly LF ends with some CR LF,
 // N-up "translate … scale" lines and "ESPrs" border strokes among them.
 //
-//   vezel4-make-job BYTES            the job, BYTES long (suffixes k, M, G allowed)
+//   vezel4-make-job BYTES            the sparse job, BYTES long (suffixes k, M, G allowed): one
+//                                    line in 200 a placement line, one in 200 a border stroke
+//   vezel4-make-job --dense BYTES    the dense job: 8 % placement lines (half "x y translate sx sy
+//                                    scale", half lines with both words that the rule cannot
+//                                    read), 7 % border strokes (four in five "x y w h ESPrs", which
+//                                    the rule rewrites, the rest preceded by other words)
 //   vezel4-make-job --one-line BYTES a single line of BYTES bytes without a line end
 
 #include <unistd.h>
@@ -75,46 +80,114 @@ void oneLine(std::uint64_t size) {
   out.put(std::string(size - out.written(), 'x'));
 }
 
-void job(std::uint64_t size) {
+// How many lines in 1000 of the dense job are of each special kind; the rest are text lines.
+struct Mix {
+  std::uint64_t placements;     // "x y translate sx sy scale"
+  std::uint64_t oddPlacements;  // both words, but not a pattern the rule reads
+  std::uint64_t strokes;        // "x y w h ESPrs", rewritten by the rule
+  std::uint64_t wordedStrokes;  // a stroke after other words, left as it is
+};
+constexpr Mix kDense{40, 40, 56, 14};
+
+// A number with no, one or two decimals, as a spooler writes coordinates.
+std::string coordinate(Random& rng, std::uint64_t below) {
+  std::string text = std::to_string(rng.below(below));
+  switch (rng.below(4)) {
+    case 0: break;
+    case 1: text += '.' + std::to_string(rng.below(10)); break;
+    default: text += '.' + std::to_string(10 + rng.below(90)); break;
+  }
+  return text;
+}
+
+std::string textLine(Random& rng) {
   static const char* const words[] = {"moveto", "lineto", "show", "setgray", "gsave", "grestore", "stroke",
                                       "fill", "newpath", "closepath", "curveto", "setlinewidth", "findfont",
                                       "scalefont", "setfont", "exch", "dup", "def", "rlineto", "arc"};
+  // 20 to 120 bytes of numbers, words and a string.
+  const std::uint64_t target = 20 + rng.below(101);
+  std::string text;
+  while (text.size() + 2 < target) {
+    if (rng.below(3) == 0) {
+      text += std::to_string(rng.below(1000));
+    } else {
+      text += words[rng.below(sizeof words / sizeof words[0])];
+    }
+    text += ' ';
+  }
+  text.resize(target - 1);
+  const bool crlf = rng.below(10) == 0;
+  if (crlf) text.back() = '\r';
+  text += '\n';
+  return text;
+}
+
+std::string sparseLine(Random& rng, std::uint64_t kind) {
+  char line[160];
+  int n = 0;
+  if (kind == 0) {
+    n = std::snprintf(line, sizeof line, "%u.5 %u.25 translate 0.%03u 0.%03u scale\n",
+                      static_cast<unsigned>(rng.below(500)), static_cast<unsigned>(rng.below(800)),
+                      static_cast<unsigned>(rng.below(900) + 100), static_cast<unsigned>(rng.below(900) + 100));
+  } else {
+    n = std::snprintf(line, sizeof line, "%u.3 %u.3 %u.4 %u.4 ESPrs\n", static_cast<unsigned>(rng.below(20)),
+                      static_cast<unsigned>(rng.below(20)), static_cast<unsigned>(rng.below(600) + 1),
+                      static_cast<unsigned>(rng.below(840) + 1));
+  }
+  return {line, static_cast<std::size_t>(n)};
+}
+
+std::string placement(Random& rng) {
+  return coordinate(rng, 500) + ' ' + coordinate(rng, 800) + " translate 0." + std::to_string(100 + rng.below(900)) +
+         " 0." + std::to_string(100 + rng.below(900)) + " scale\n";
+}
+
+std::string oddPlacement(Random& rng) {
+  static const char* const lines[] = {
+      "/ESPpl { translate scale } bind def\n",
+      "gsave currentpoint translate 2 dup scale\n",
+      "72 72 translate userdict /sc get scale\n",
+      "% page placement: translate, then scale\n",
+  };
+  return lines[rng.below(sizeof lines / sizeof lines[0])];
+}
+
+std::string stroke(Random& rng) {
+  return coordinate(rng, 20) + ' ' + coordinate(rng, 20) + ' ' + std::to_string(1 + rng.below(600)) + '.' +
+         std::to_string(rng.below(10)) + ' ' + std::to_string(1 + rng.below(840)) + '.' + std::to_string(rng.below(10)) +
+         " ESPrs\n";
+}
+
+std::string wordedStroke(Random& rng) {
+  static const char* const before[] = {"gsave ", "0 setgray ", "newpath "};
+  return before[rng.below(sizeof before / sizeof before[0])] + stroke(rng);
+}
+
+void job(std::uint64_t size, bool dense) {
   Random rng;
   Writer out;
   out.put("%!PS-Adobe-3.0\n%%Creator: vezel4-make-job\n%%Pages: (atend)\n%%EndComments\n");
   const std::string_view tail = "showpage\n%%EOF\n\x04";
-  char line[160];
   while (out.written() + 130 + tail.size() < size) {
-    const std::uint64_t kind = rng.below(200);
-    int n = 0;
-    if (kind == 0) {
-      n = std::snprintf(line, sizeof line, "%u.5 %u.25 translate 0.%03u 0.%03u scale\n",
-                        static_cast<unsigned>(rng.below(500)), static_cast<unsigned>(rng.below(800)),
-                        static_cast<unsigned>(rng.below(900) + 100), static_cast<unsigned>(rng.below(900) + 100));
-    } else if (kind == 1) {
-      n = std::snprintf(line, sizeof line, "%u.3 %u.3 %u.4 %u.4 ESPrs\n", static_cast<unsigned>(rng.below(20)),
-                        static_cast<unsigned>(rng.below(20)), static_cast<unsigned>(rng.below(600) + 1),
-                        static_cast<unsigned>(rng.below(840) + 1));
-    } else {
-      // 20 to 120 bytes of numbers, words and a string.
-      const std::uint64_t target = 20 + rng.below(101);
-      std::string text;
-      while (text.size() + 2 < target) {
-        if (rng.below(3) == 0) {
-          text += std::to_string(rng.below(1000));
-        } else {
-          text += words[rng.below(sizeof words / sizeof words[0])];
-        }
-        text += ' ';
-      }
-      text.resize(target - 1);
-      const bool crlf = rng.below(10) == 0;
-      if (crlf) text.back() = '\r';
-      text += '\n';
-      out.put(text);
+    if (!dense) {
+      // The sparse job keeps the sequence it has always had, so its figures stay comparable.
+      const std::uint64_t kind = rng.below(200);
+      out.put(kind < 2 ? sparseLine(rng, kind) : textLine(rng));
       continue;
     }
-    out.put(std::string_view{line, static_cast<std::size_t>(n)});
+    const Mix& mix = kDense;
+    std::uint64_t kind = rng.below(1000);
+    if (kind < mix.placements) {
+      out.put(placement(rng));
+    } else if ((kind -= mix.placements) < mix.oddPlacements) {
+      out.put(oddPlacement(rng));
+    } else if ((kind -= mix.oddPlacements) < mix.strokes) {
+      out.put(stroke(rng));
+    } else if ((kind -= mix.strokes) < mix.wordedStrokes) {
+      out.put(wordedStroke(rng));
+    } else {
+      out.put(textLine(rng));
+    }
   }
   while (out.written() + tail.size() < size) out.put("%\n");
   out.put(tail.substr(0, size - out.written()));
@@ -127,10 +200,14 @@ int main(int argc, char* argv[]) {
     oneLine(parseSize(argv[2]));
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--dense") == 0) {
+    job(parseSize(argv[2]), true);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vezel4-make-job BYTES | --one-line BYTES\n");
+    std::fprintf(stderr, "usage: vezel4-make-job BYTES | --dense BYTES | --one-line BYTES\n");
     return 2;
   }
-  job(parseSize(argv[1]));
+  job(parseSize(argv[1]), false);
   return 0;
 }

@@ -1,9 +1,11 @@
 #include "filter/io.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -38,6 +40,13 @@ FileSource::~FileSource() {
 
 ReadResult FileSource::read(std::span<char> into) noexcept { return readFd(fd_, into, cancel_); }
 
+int ByteSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
+  for (const auto run : runs) {
+    if (const int error = write(run); error != 0) return error;
+  }
+  return 0;
+}
+
 int FdSink::write(std::span<const char> bytes) noexcept {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -46,6 +55,41 @@ int FdSink::write(std::span<const char> bytes) noexcept {
       continue;
     }
     if (n == 0) return EIO;  // a regular file or pipe never takes zero bytes of a non-empty write
+    if (errno != EINTR) return errno;
+    if (cancelled(cancel_)) return ECANCELED;
+  }
+  return 0;
+}
+
+int FdSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
+  constexpr std::size_t kBatch = Output::kMaxRuns;  // one write for what Output gathers; IOV_MAX is 1024
+  std::size_t next = 0;    // the first run not completely written
+  std::size_t offset = 0;  // what of it is written
+  while (next < runs.size()) {
+    std::array<iovec, kBatch> vectors;  // only the first `count` are filled
+    int count = 0;
+    for (std::size_t i = next; i < runs.size() && count < static_cast<int>(kBatch); ++i) {
+      const std::size_t skip = i == next ? offset : 0;
+      if (runs[i].size() == skip) continue;
+      // writev only reads through iov_base.
+      vectors[static_cast<std::size_t>(count++)] = {const_cast<char*>(runs[i].data() + skip), runs[i].size() - skip};
+    }
+    if (count == 0) return 0;
+    const ssize_t n = ::writev(fd_, vectors.data(), count);
+    if (n > 0) {
+      for (auto left = static_cast<std::size_t>(n); left > 0;) {
+        const std::size_t rest = runs[next].size() - offset;
+        if (left < rest) {
+          offset += left;
+          break;
+        }
+        left -= rest;
+        ++next;
+        offset = 0;
+      }
+      continue;
+    }
+    if (n == 0) return EIO;
     if (errno != EINTR) return errno;
     if (cancelled(cancel_)) return ECANCELED;
   }
@@ -79,27 +123,69 @@ int OstreamSink::write(std::span<const char> bytes) noexcept {
 }
 
 Output::Output(ByteSink& sink, std::size_t blockSize)
-    : sink_(sink), buffer_(new char[blockSize]), capacity_(blockSize) {}
+    : sink_(sink), buffer_(new char[blockSize]), capacity_(blockSize), runs_(new Run[kMaxRuns]) {}
 
-void Output::send(std::span<const char> bytes) noexcept {
-  if (error_ == 0 && !bytes.empty()) error_ = sink_.write(bytes);
+void Output::addRun(Run run, bool inPlace) noexcept {
+  if (runCount_ != 0 && lastInPlace_ == inPlace) {
+    Run& last = runs_[runCount_ - 1];
+    if (last.data() + last.size() == run.data()) {
+      last = {last.data(), last.size() + run.size()};
+      return;
+    }
+  }
+  if (runCount_ == kMaxRuns) flush();
+  runs_[runCount_++] = run;
+  lastInPlace_ = inPlace;
 }
 
 void Output::putBytes(std::span<const char> bytes) noexcept {
-  if (error_ != 0) return;
+  if (error_ != 0 || bytes.empty()) return;
   if (bytes.size() >= capacity_ / 2) {
     flush();
-    send(bytes);
+    if (error_ == 0) error_ = sink_.write(bytes);
     return;
   }
-  if (used_ + bytes.size() > capacity_) flush();
-  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  if (used_ + bytes.size() > capacity_ || runCount_ == kMaxRuns) flush();
+  char* const at = buffer_.get() + used_;
+  std::memcpy(at, bytes.data(), bytes.size());
   used_ += bytes.size();
+  addRun({at, bytes.size()}, false);
+}
+
+void Output::putInPlace(std::span<const char> bytes) noexcept {
+  if (error_ != 0 || bytes.empty()) return;
+  addRun(bytes, true);  // may flush, which forgets what was in place before
+  inPlace_ += bytes.size();
+}
+
+void Output::release() noexcept {
+  if (inPlace_ == 0) return;
+  if (error_ != 0 || inPlace_ >= capacity_ / 2 || used_ + inPlace_ > capacity_) {
+    flush();
+    return;
+  }
+  // Every run goes to its place in the block, the last first: the buffered runs tile the start
+  // of the block in order and only move towards its end, so nothing is overwritten before it
+  // has moved.
+  std::size_t end = used_ + inPlace_;
+  for (std::size_t i = runCount_; i-- > 0;) {
+    end -= runs_[i].size();
+    std::memmove(buffer_.get() + end, runs_[i].data(), runs_[i].size());
+  }
+  used_ += inPlace_;
+  inPlace_ = 0;
+  runs_[0] = {buffer_.get(), used_};
+  runCount_ = 1;
+  lastInPlace_ = false;
 }
 
 bool Output::flush() noexcept {
-  send({buffer_.get(), used_});
+  if (error_ == 0 && runCount_ != 0) {
+    error_ = runCount_ == 1 ? sink_.write(runs_[0]) : sink_.writeRuns({runs_.get(), runCount_});
+  }
+  runCount_ = 0;
   used_ = 0;
+  inPlace_ = 0;
   return error_ == 0;
 }
 

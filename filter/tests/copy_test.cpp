@@ -83,6 +83,30 @@ const CopyCase kCases[] = {
      "0 0 translate 0.5 0.5 scale\n10 20 100 50 ESPrs\n"},
     {"RewrittenStrokeIsNoEof", true, "%%EOF\n1 1 5 5 ESPrs\n\x04", "%%EOF\n2.00 2.00 3.00 3.00 ESPrs\r\n"},
     {"StrokeSplitByThePieceLimitPasses", true, x1020 + "1 2 3 4 ESPrs\n", x1020 + "1 2 3 4 ESPrs\n"},
+    // The shapes the spooler writes, and near misses of them, each read as sscanf reads them.
+    {"SpoolerPlacementAndStroke", true, "18.6 412.5 translate 0.5 0.686 scale\n3.3 3.3 588.4 835.4 ESPrs\n",
+     "18.6 412.5 translate 0.5 0.686 scale\n5.30 5.30 584.40 831.40 ESPrs\r\n"},
+    {"StrokeWithTabsAndCrLf", true, "\t10\t20 100\v50\fESPrs\r\n", "11.00 21.00 98.00 48.00 ESPrs\r\n"},
+    {"StrokeNameAfterOtherWords", true, "1 2 3 4 dup pop ESPrs\r", "2.00 3.00 1.00 2.00 ESPrs\r\n"},
+    {"WordsBeforeTheNumbersPass", true, "newpath 1 2 3 4 ESPrs\n", "newpath 1 2 3 4 ESPrs\n"},
+    {"SignedAndExponentNumbers", true, "-1 +2 1e2 5E1 ESPrs\n", "0.00 3.00 98.00 48.00 ESPrs\r\n"},
+    {"NumbersLongerThanEightBytes", true, "123456789 0.000000001 12345678 99.999999 ESPrs\n",
+     "123456792.00 1.00 12345676.00 98.00 ESPrs\r\n"},
+    {"LineLongerThanAWordScan", true, "1" + std::string(70, ' ') + "2 3 4 ESPrs\n", "2.00 3.00 1.00 2.00 ESPrs\r\n"},
+    {"TranslateGluedToTheScale", true, "0 0 translate0.5 1 scale\n10 20 100 50 ESPrs\n",
+     "0 0 translate0.5 1 scale\n12.00 22.00 96.00 46.00 ESPrs\r\n"},
+    {"ScaleInsideAWord", true, "0 0 translate 0.5 xscale\n10 20 100 50 ESPrs\n",
+     "0 0 translate 0.5 xscale\n12.00 22.00 96.00 46.00 ESPrs\r\n"},
+    {"ScaleHiddenByANul", true, "0 0 translate 0.5 1 \0 scale\n10 20 100 50 ESPrs\n"s,
+     "0 0 translate 0.5 1 \0 scale\n11.00 21.00 98.00 48.00 ESPrs\r\n"s},
+    {"ScaleWordAfterANulWord", true, "0 0 translate 0.5 \0 scale\n10 20 100 50 ESPrs\n"s,
+     "0 0 translate 0.5 \0 scale\n11.00 21.00 98.00 48.00 ESPrs\r\n"s},
+    {"PlacementWithoutScaleKeepsTheScale", true, "0 0 translate 0.5 0.5\n10 20 100 50 ESPrs\n",
+     "0 0 translate 0.5 0.5\n11.00 21.00 98.00 48.00 ESPrs\r\n"},
+    {"NumberRunningIntoTheName", true, "1 2 3 4ESPrs\n", "2.00 3.00 1.00 2.00 ESPrs\r\n"},
+    {"PointsOnly", true, ". . . . ESPrs\n", ". . . . ESPrs\n"},
+    {"TwoPointsMakeTwoNumbers", true, "1.2.3 2 3 4 ESPrs\n", "2.20 1.30 0.00 1.00 ESPrs\r\n"},
+    {"StrokeAtTheEndOfTheJob", true, "x\n1 2 3 4 ESPrs\r", "x\n2.00 3.00 1.00 2.00 ESPrs\r\n"},
 };
 
 class CopyRules : public testing::TestWithParam<CopyCase> {};
@@ -114,6 +138,8 @@ std::string randomJob(std::mt19937& rng) {
       "%%EOF\n", "%%EOF", "\x04", "\0"s, "\r", "\n", "\r\n", "ESPrs", " ESPrs\n", "ESPrs\r",
       "10 20 100 50 ESPrs\n", "1 2 0 4 ESPrs\r\n", "0 0 translate 0.5 0.5 scale\n", "translate", "scale",
       "%!PS-Adobe-3.0\n", "showpage\n", "/F 12 scalefont setfont\n", "72 720 moveto (Hi) show\n", "E", "t", "%",
+      "403.81 125 translate 0.731 0.649 scale\n", "11.69 6.0 453.2 171.2 ESPrs\n", "newpath 4 14.88 285 676.9 ESPrs\n",
+      "72 72 translate userdict /sc get scale\n", "1.5 ", "\t", "-2 ", "1e1 ", "12345678 ", "sl", " ESPrs", "0 ",
   };
   std::uniform_int_distribution<std::size_t> pick(0, fragments.size() + 2);
   std::uniform_int_distribution<std::size_t> count(0, 60);
@@ -130,6 +156,53 @@ std::string randomJob(std::mt19937& rng) {
     }
   }
   return job;
+}
+
+// Counts what reaches the sink: gathered writes and the runs in them.
+class CountingSink final : public ByteSink {
+ public:
+  int write(std::span<const char> bytes) noexcept override {
+    bytes_.append(bytes.data(), bytes.size());
+    ++writes;
+    ++runs;
+    return 0;
+  }
+  int writeRuns(std::span<const std::span<const char>> gathered) noexcept override {
+    for (const auto run : gathered) bytes_.append(run.data(), run.size());
+    ++writes;
+    runs += gathered.size();
+    return 0;
+  }
+  [[nodiscard]] const std::string& bytes() const { return bytes_; }
+  std::size_t writes = 0;
+  std::size_t runs = 0;
+
+ private:
+  std::string bytes_;
+};
+
+TEST(CopyRules, UnchangedLinesLeaveInLargeWritesThatBreakOnlyAtRewrites) {
+  std::string job;
+  for (int i = 0; i < 20000; ++i) job += "72 720 moveto (line " + std::to_string(i) + ") show\n";
+  const std::size_t size = job.size();
+  for (const std::size_t at : {size / 5, size / 2, size * 4 / 5}) {
+    const std::size_t line = job.find('\n', at) + 1;
+    job.insert(line, "10 20 100 50 ESPrs\n");
+  }
+  MemorySource source{job};
+  InputStream stream{source};
+  CountingSink sink;
+  Output out{sink};
+  CopyState state{};
+  state.borders = true;
+  copyJob(stream, out, state);
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.bytes(), copy(job, true, Loop::plain));
+  // One write per block read, each one run, except that a rewritten line and the bytes after it
+  // add two runs.
+  const std::size_t blocks = (job.size() + InputStream::kBlockSize - 1) / InputStream::kBlockSize;
+  EXPECT_LE(sink.writes, blocks + 1);
+  EXPECT_LE(sink.runs, sink.writes + 2 * 3);
 }
 
 TEST(CopyRules, FastLoopGivesThePlainLoopsBytes) {

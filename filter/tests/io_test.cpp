@@ -1,14 +1,18 @@
 #include "filter/io.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "filter/input_stream.h"
 
@@ -25,6 +29,127 @@ TEST(Output, KeepsOrderBetweenBufferedAndDirectWrites) {
   out.put("defghij");  // does not fit behind "c": the block is flushed first
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(bytes, "ab" + std::string(20, 'x') + "cdefghij");
+}
+
+// Records what reaches the sink, write by write.
+class RecordingSink final : public ByteSink {
+ public:
+  int write(std::span<const char> bytes) noexcept override {
+    writes.emplace_back(bytes.data(), bytes.size());
+    return 0;
+  }
+  int writeRuns(std::span<const std::span<const char>> runs) noexcept override {
+    std::string gathered;
+    for (const auto run : runs) gathered.append(run.data(), run.size());
+    writes.push_back(gathered);
+    ++gatheredWrites;
+    return 0;
+  }
+  [[nodiscard]] std::string all() const {
+    std::string bytes;
+    for (const auto& w : writes) bytes += w;
+    return bytes;
+  }
+  std::vector<std::string> writes;
+  int gatheredWrites = 0;
+};
+
+TEST(Output, BytesInPlaceKeepTheirOrderAndAreNotCopiedUntilReleased) {
+  RecordingSink sink;
+  Output out{sink, 64};
+  std::string block = "0123456789abcdefghij";
+  out.put("<");
+  out.putInPlace({block.data(), 4});
+  out.putInPlace({block.data() + 4, 4});  // joins the run before it
+  out.put("|");
+  out.putInPlace({block.data() + 10, 3});
+  out.release();  // few bytes: copied into the block, nothing written yet
+  EXPECT_TRUE(sink.writes.empty());
+  block.assign(block.size(), '#');  // the input block is refilled
+  out.put(">");
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.all(), "<01234567|abc>");
+  EXPECT_EQ(sink.writes.size(), 1U);
+}
+
+TEST(Output, ManyBytesInPlaceLeaveInOneGatheredWrite) {
+  RecordingSink sink;
+  Output out{sink, 64};
+  const std::string block(200, 'x');
+  out.put("a");
+  out.putInPlace({block.data(), 100});
+  out.put("b");
+  out.putInPlace({block.data() + 120, 40});
+  out.release();  // more than half a block in place: written, with what came before
+  ASSERT_EQ(sink.writes.size(), 1U);
+  EXPECT_EQ(sink.gatheredWrites, 1);
+  EXPECT_EQ(sink.writes[0], "a" + std::string(100, 'x') + "b" + std::string(40, 'x'));
+  out.put(std::string(40, 'y'));  // at least half a block: straight to the sink
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.all(), "a" + std::string(100, 'x') + "b" + std::string(40, 'x') + std::string(40, 'y'));
+}
+
+TEST(Output, MoreRunsThanOneWriteTakesKeepTheirOrder) {
+  RecordingSink sink;
+  Output out{sink};
+  std::string block;
+  for (std::size_t i = 0; i < 3 * Output::kMaxRuns; ++i) block += static_cast<char>('a' + i % 26);
+  std::string expected;
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    if (i % 2 == 0) {
+      out.putInPlace({block.data() + i, 1});  // never joins: a buffered byte lies between
+    } else {
+      out.put('-');
+    }
+    expected += i % 2 == 0 ? block[i] : '-';
+  }
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.all(), expected);
+  EXPECT_GE(sink.writes.size(), 3U);
+}
+
+// A writer that is interrupted again and again while the pipe is full: the kernel then takes
+// part of a gathered write, or none of it, and the rest must follow in order.
+TEST(Output, GatheredWritesThroughAPipeSurviveInterruptions) {
+  struct sigaction action {};
+  action.sa_handler = [](int /*signal*/) {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: writev returns early
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+  std::string expected;
+  std::mt19937 rng{2};
+  std::string block(400000, ' ');
+  for (char& c : block) c = static_cast<char>('A' + rng() % 26);
+  std::thread writer{[&] {
+    FdSink sink{fds[1]};
+    Output out{sink, 8192};
+    for (std::size_t at = 0; at < block.size();) {
+      const std::size_t n = std::min<std::size_t>(block.size() - at, 1 + rng() % 700);
+      out.putInPlace({block.data() + at, n});
+      expected.append(block, at, n);
+      out.put(std::to_string(at));
+      expected += std::to_string(at);
+      at += n + rng() % 3;  // now and then a byte is left out, so that runs do not join
+      if (rng() % 40 == 0) out.release();
+    }
+    EXPECT_TRUE(out.flush());
+    ::close(fds[1]);
+  }};
+  std::string received;
+  char buffer[997];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+    ::pthread_kill(writer.native_handle(), SIGUSR1);
+  }
+  writer.join();
+  ::close(fds[0]);
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
 }
 
 TEST(Output, ReportsTheFirstWriteErrorOfARealDescriptor) {

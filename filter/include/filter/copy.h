@@ -36,10 +36,14 @@ void copyLines(InputStream& input, Output& out, CopyState& state);
 
 // Copies the rest of the input with the same result as copyLines, at close to the speed of a
 // plain copy: it scans for the few byte patterns that can make a piece differ from the input or
-// change the state ("%%EOF" LF, Ctrl-D, "ESPrs", "translate"), passes everything else on in
-// large blocks, and runs only the pieces that hold such a pattern through processLine.
+// change the state ("%%EOF" LF, Ctrl-D, "ESPrs", "translate") and applies the rules only to the
+// pieces that hold one, where they lie in the input block; a piece whose first bytes cannot
+// start a number is left at once, and only forms the fast readers do not settle go through
+// processLine. Unchanged pieces are never copied: they leave in place (Output::putInPlace),
+// the output breaking only where a piece is rewritten or dropped.
 // The input's current position must be the start of a line piece. Stops early when the output
-// fails; once `cancel` is set, the bytes already read are the end of the input.
+// fails; once `cancel` is set, the bytes already read are the end of the input. On return
+// nothing in `out` refers to the input's bytes.
 void copyJob(InputStream& input, Output& out, CopyState& state, const CancelFlag* cancel = nullptr);
 
 }  // namespace vezel4::filter

@@ -34,6 +34,9 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Writes all of `bytes`; returns 0, or the errno of the failure (ECANCELED when cancelled).
   virtual int write(std::span<const char> bytes) noexcept = 0;
+  // Writes all of every run, in order, with the same result as one write of their bytes put
+  // together. This form writes them one after the other; a sink that can gather overrides it.
+  virtual int writeRuns(std::span<const std::span<const char>> runs) noexcept;
 };
 
 // A file descriptor, read with read(2). Does not own the descriptor.
@@ -65,11 +68,13 @@ class FileSource final : public ByteSource {
   const CancelFlag* cancel_;
 };
 
-// A file descriptor, written with write(2) until every byte is out. Does not own the descriptor.
+// A file descriptor, written with write(2), or writev(2) for runs, until every byte is out. Does
+// not own the descriptor.
 class FdSink final : public ByteSink {
  public:
   explicit FdSink(int fd, const CancelFlag* cancel = nullptr) noexcept : fd_(fd), cancel_(cancel) {}
   int write(std::span<const char> bytes) noexcept override;
+  int writeRuns(std::span<const std::span<const char>> runs) noexcept override;
 
  private:
   int fd_;
@@ -109,12 +114,16 @@ class OstreamSink final : public ByteSink {
   std::ostream* target_;
 };
 
-// Buffered writer over a sink. Small pieces are gathered in a block; a piece at least half a
-// block long goes to the sink directly (after what is buffered), so long unchanged stretches
-// of a job are never copied. The first error is kept and every later write is skipped.
+// Buffered writer over a sink. Small pieces are copied into a block; a piece at least half a
+// block long goes to the sink directly (after what is pending). Bytes that stay put for a while
+// (the unchanged stretches of the job in the input block) are not copied at all: they are noted
+// in place, and what is pending leaves in one gathered write of its runs. The first error is kept
+// and every later write is skipped.
 class Output {
  public:
   static constexpr std::size_t kBlockSize = 128 * 1024;
+  // Runs one gathered write takes at most (buffered pieces and bytes in place, in order).
+  static constexpr std::size_t kMaxRuns = 512;
 
   explicit Output(ByteSink& sink, std::size_t blockSize = kBlockSize);
   Output(const Output&) = delete;
@@ -125,19 +134,33 @@ class Output {
   void put(std::string_view text) noexcept { putBytes({text.data(), text.size()}); }
   void put(char byte) noexcept { putBytes({&byte, 1}); }
 
-  // Hands every buffered byte to the sink. Returns false when a write has failed.
+  // Writes `bytes` without copying them: they must stay where they are, unchanged, until the
+  // next release() or flush(). Bytes that directly follow the previous ones so put join them.
+  void putInPlace(std::span<const char> bytes) noexcept;
+  // After it nothing refers to the bytes put in place: when they are many they are written (with
+  // everything before them), otherwise they are copied into the block.
+  void release() noexcept;
+
+  // Hands every pending byte to the sink. Returns false when a write has failed.
   bool flush() noexcept;
 
   // 0, or the errno of the first failed write.
   [[nodiscard]] int error() const noexcept { return error_; }
 
  private:
-  void send(std::span<const char> bytes) noexcept;
+  using Run = std::span<const char>;
+
+  // Appends a run, joining it to the last one when that is of the same kind and it follows on.
+  void addRun(Run run, bool inPlace) noexcept;
 
   ByteSink& sink_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
-  std::size_t used_ = 0;
+  std::size_t used_ = 0;     // bytes of the block that are pending
+  std::unique_ptr<Run[]> runs_;
+  std::size_t runCount_ = 0;
+  bool lastInPlace_ = false;  // the last run is bytes in place (not in the block)
+  std::size_t inPlace_ = 0;   // pending bytes that are not in the block
   int error_ = 0;
 };
 
