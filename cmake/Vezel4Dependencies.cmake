@@ -6,6 +6,7 @@ find_package(ICU 70 REQUIRED COMPONENTS uc i18n)   # libicu-dev
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)          # nettle-dev
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)     # libplist-dev
 find_package(CLI11 2.1 REQUIRED CONFIG)            # libcli11-dev
+find_package(nlohmann_json 3.10 REQUIRED)          # nlohmann-json3-dev
 if(VEZEL4_BUILD_TESTS)
   find_package(GTest REQUIRED)                     # googletest
   include(GoogleTest)

@@ -26,10 +26,29 @@ void JobOptions::add(const char* key, const char* value) {
   count_ = cupsAddOption(key, value, count_, &options_);
 }
 
+void JobOptions::add(std::span<const std::pair<std::string, std::string>> options) {
+  for (const auto& [key, value] : options) add(key.c_str(), value.c_str());
+}
+
 std::optional<std::string_view> JobOptions::get(const char* key) const noexcept {
   const char* value = cupsGetOption(key, count_, options_);
   if (value == nullptr) return std::nullopt;
   return std::string_view{value};
+}
+
+std::string optionString(std::span<const std::pair<std::string, std::string>> options) {
+  std::string text;
+  for (const auto& [key, value] : options) {
+    if (!text.empty()) text += ' ';
+    text += key;
+    text += "='";
+    for (const char c : value) {
+      if (c == '\\' || c == '\'') text += '\\';
+      text += c;
+    }
+    text += '\'';
+  }
+  return text;
 }
 
 }  // namespace vezel4::cupsapi

@@ -40,4 +40,30 @@ ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) n
   return ppdFindAttr(&ppd, name, spec);
 }
 
+namespace {
+
+void appendMarked(ppd_file_t& ppd, const ppd_group_t& group,
+                  std::vector<std::pair<std::string, std::string>>& marked) {
+  for (int i = 0; i < group.num_options; ++i) {
+    const ppd_option_t& option = group.options[i];
+    if (const ppd_choice_t* choice = ppdFindMarkedChoice(&ppd, option.keyword)) {
+      marked.emplace_back(option.keyword, choice->choice);
+    }
+  }
+  for (int i = 0; i < group.num_subgroups; ++i) appendMarked(ppd, group.subgroups[i], marked);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> markedChoices(ppd_file_t& ppd) {
+  std::vector<std::pair<std::string, std::string>> marked;
+  for (int i = 0; i < ppd.num_groups; ++i) appendMarked(ppd, ppd.groups[i], marked);
+  return marked;
+}
+
+ppd_size_t* findPageSize(ppd_file_t& ppd, const char* keyword) noexcept {
+  if (keyword == nullptr) return nullptr;
+  return ppdPageSize(&ppd, keyword);
+}
+
 }  // namespace vezel4::cupsapi

@@ -151,6 +151,21 @@ TEST_F(PlistFiles, AreWrittenAndReadBack) {
   EXPECT_FALSE(writePropertyListFile((dir_ / "missing" / "x.plist").string(), *d));
 }
 
+TEST_F(PlistFiles, AreWrittenWithTheModeAskedForAndReplaceTheOldFile) {
+  const std::string path = dir_ / "private.plist";
+  ASSERT_TRUE(writePropertyListFile(path, *str("first")));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777U, 0644U);
+  ASSERT_TRUE(writePropertyListFile(path, *str("second"), 0600));
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777U, 0600U);
+  const auto back = readPropertyListFile(path, Mutability::kImmutable);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->isEqual(*str("second")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST_F(PlistFiles, ReadingFailuresGiveNothing) {
   EXPECT_EQ(readPropertyListFile((dir_ / "absent.plist").string(), Mutability::kImmutable),
             nullptr);

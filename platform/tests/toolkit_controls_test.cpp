@@ -467,6 +467,21 @@ TEST(SecureTextField, IsAClassOfItsOwn) {
   EXPECT_TRUE(plain->isKindOfClass<NSControl>());
 }
 
+TEST(SecureTextField, ShowsOneBulletPerUnitAndAPlainFieldItsText) {
+  NSSecureTextField secure;
+  NSTextField plain;
+  EXPECT_TRUE(secure.displayString()->empty());
+  // "pä" then a character outside the BMP (two UTF-16 units).
+  const auto text = str("p\u00e4\U0001F600");
+  secure.setStringValue(text);
+  plain.setStringValue(text);
+  EXPECT_TRUE(secure.displayString()->equalsUTF8("\u2022\u2022\u2022\u2022"));
+  EXPECT_TRUE(secure.stringValue()->isEqual(*text));
+  const NSTextField& asField = secure;
+  EXPECT_EQ(asField.displayString()->length(), 4);
+  EXPECT_TRUE(plain.displayString()->isEqual(*text));
+}
+
 TEST(StaticText, ReadsAsBlackOrGray) {
   NSTextField label;
   label.setEditable(false);

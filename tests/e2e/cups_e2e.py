@@ -15,92 +15,20 @@ from __future__ import annotations
 
 import argparse
 import dataclasses
-import os
 import re
-import shutil
-import socket
 import struct
-import subprocess
 import sys
-import tempfile
 import time
-import unicodedata
 from fractions import Fraction
 from pathlib import Path
 
-SKIP = 77
-HOST = "127.0.0.1"
+from pjl_rules import (BORDER, ENTER_POSTSCRIPT, JOB_NAME, KEY, UEL, UEL_PJL_JOB, enveloped,
+                       first_difference, header, nfc, nibble_text, password_bytes, password_text,
+                       quoted_safe, without_final_ctrl_d)
+from private_cups import PrivateCups, reference_ppd, run, unavailable
 
 # ---------------------------------------------------------------------------------------------
 # What the device must receive
-
-ESC = b"\x1b"
-UEL = ESC + b"%-12345X"
-UEL_PJL_JOB = UEL + b"@PJL JOB"
-UEL_PJL_EOJ = UEL + b"@PJL EOJ"
-ENTER_POSTSCRIPT = b"@PJL ENTER LANGUAGE = POSTSCRIPT\n"
-
-KEY = "local.orvane.printers.vezel4."
-JOB_NAME = "com.apple.print.JobInfo.PMJobName"
-BORDER = "com.apple.print.PrintSettings.PMBorder..b."
-
-
-def nibble(data: bytes) -> str:
-    """Nibble text: each byte as the characters 0x30 + high nibble, 0x30 + low nibble."""
-    return "".join(chr(0x30 + (b >> 4)) + chr(0x30 + (b & 0x0F)) for b in data)
-
-
-def nibble_text(text: str) -> str:
-    return nibble(text.encode("utf-8"))
-
-
-def password_text(cipher: bytes) -> str:
-    """Password text: the 72 cipher bytes as nibble text, that as lowercase hex text."""
-    assert len(cipher) == 72
-    text = "".join(f"{ord(c):02x}" for c in nibble(cipher))
-    assert len(text) == 288
-    return text
-
-
-def password_bytes(text: str) -> bytes:
-    """The cipher bytes of a password text: hex text to nibble text to bytes."""
-    nibbles = bytes.fromhex(text).decode("ascii")
-    return bytes(((ord(h) - 0x30) * 16 + (ord(l) - 0x30)) % 256
-                 for h, l in zip(nibbles[0::2], nibbles[1::2]))
-
-
-def quoted_safe(value: bytes) -> bytes:
-    """A quoted PJL value as the filter writes it: without '"' and without C0 and DEL bytes."""
-    return bytes(b for b in value if b != 0x22 and b >= 0x20 and b != 0x7F)
-
-
-def nfc(text: str) -> bytes:
-    return unicodedata.normalize("NFC", text).encode("utf-8")
-
-
-def header(job_name: bytes, user_name: bytes, mode_lines: list[bytes]) -> bytes:
-    """The PJL job header: the fixed lines, the two names, OVCOE, then the job's own lines."""
-    return b"".join([
-        b'@PJL COMMENT "HEADER ORVANE T410 PS"\n',
-        b'@PJL COMMENT "Driver version : 3.4.0"\n',
-        b"@PJL SET STRINGCODESET = UTF8\n",
-        b'@PJL SET JOBNAME = "' + job_name + b'"\n',
-        b'@PJL SET USERNAME = "' + user_name + b'"\n',
-        b"@PJL SET OVCOE = 72\n",
-        *mode_lines,
-    ])
-
-
-def enveloped(head: bytes, body: bytes) -> bytes:
-    """A job that arrived without a PJL envelope, as the filter must send it."""
-    return UEL_PJL_JOB + b"\n" + head + ENTER_POSTSCRIPT + body + UEL_PJL_EOJ + b"\n" + UEL
-
-
-def without_final_ctrl_d(body: bytes) -> bytes:
-    """The copy rule for the end of a job: a lone Ctrl-D after a "%%EOF" LF line is dropped."""
-    assert body.endswith(b"%%EOF\n\x04"), "the job is meant to end in %%EOF LF Ctrl-D"
-    return body[:-1]
-
 
 # ---- Border rewrite: the filter's single-precision arithmetic, exactly ----------------------
 
@@ -420,229 +348,6 @@ def expected_through_pstops(case: Case, pstops_output: bytes) -> bytes:
 
 
 # ---------------------------------------------------------------------------------------------
-# The private spooler
-
-CUPS_FILES_CONF = """\
-ServerRoot {t}/etc
-ServerBin {t}/serverbin
-RequestRoot {t}/spool
-TempDir {t}/spool/tmp
-CacheDir {t}/cache
-StateDir {t}/state
-Printcap {t}/state/printcap
-ErrorLog {t}/log/error_log
-AccessLog {t}/log/access_log
-PageLog {t}/log/page_log
-FileDevice Yes
-User lp
-Group lp
-SystemGroup root
-"""
-
-CUPSD_CONF = """\
-LogLevel debug
-MaxLogSize 0
-PreserveJobFiles No
-Listen {host}:{port}
-Browsing No
-BrowseLocalProtocols none
-DefaultShared No
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow from {host}
-</Location>
-<Policy default>
-  JobPrivateAccess all
-  JobPrivateValues none
-  SubscriptionPrivateAccess all
-  SubscriptionPrivateValues none
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-"""
-
-GET_JOBS_TEST = """\
-{
-  OPERATION Get-Jobs
-  GROUP operation-attributes-tag
-  ATTR charset attributes-charset utf-8
-  ATTR naturalLanguage attributes-natural-language en
-  ATTR uri printer-uri $uri
-  ATTR keyword which-jobs all
-  ATTR keyword requested-attributes job-id,job-state,job-state-reasons
-  STATUS successful-ok
-  DISPLAY job-id
-  DISPLAY job-state
-  DISPLAY job-state-reasons
-}
-"""
-
-PASS_THROUGH_FILTER = """\
-#!/bin/sh
-# Shows what reaches the product filter's place in the chain.
-if [ -n "$6" ]; then exec cat -- "$6"; else exec cat; fi
-"""
-
-TERMINAL_STATES = {"completed", "canceled", "aborted", "processing-stopped"}
-
-
-def run(*args: str, **kwargs) -> subprocess.CompletedProcess:
-    return subprocess.run(args, check=True, capture_output=True, **kwargs)
-
-
-def install_root_program(source: Path, target: Path) -> None:
-    """CUPS runs only programs that are root-owned, writable by nobody else, in such a folder."""
-    shutil.copyfile(source, target)
-    os.chown(target, 0, 0)
-    os.chmod(target, 0o755)
-
-
-class PrivateCups:
-    def __init__(self, product_filter: Path, keep: bool):
-        self.keep = keep
-        self.root = Path(tempfile.mkdtemp(prefix="vezel4-e2e."))
-        self.root.chmod(0o755)  # the lp user must pass through every folder on the way
-        self.port = self._free_port()
-        self.server = f"{HOST}:{self.port}"
-        self.process: subprocess.Popen | None = None
-        self._lay_out(product_filter)
-
-    @staticmethod
-    def _free_port() -> int:
-        with socket.socket() as s:
-            s.bind((HOST, 0))
-            return s.getsockname()[1]
-
-    def _lay_out(self, product_filter: Path) -> None:
-        t = self.root
-        for folder in ["etc", "spool/tmp", "cache", "state", "log", "out",
-                       "serverbin/filter", "serverbin/daemon", "serverbin/backend"]:
-            (t / folder).mkdir(parents=True, exist_ok=True)
-        for folder in [t, t / "serverbin", t / "serverbin/filter", t / "serverbin/daemon",
-                       t / "serverbin/backend"]:
-            folder.chmod(0o755)
-        # A server-bin folder of our own: the system's helpers and filters (cups-exec, pstops)
-        # by link, the product filter as a root-owned copy, so the PPD's *cupsFilter2 finds
-        # "OVVezel4Filter" by name as it will in the installed system.
-        system_bin = Path(run("cups-config", "--serverbin", text=True).stdout.strip())
-        for kind in ["filter", "daemon", "backend"]:
-            for program in (system_bin / kind).iterdir():
-                (t / "serverbin" / kind / program.name).symlink_to(program)
-        install_root_program(product_filter, t / "serverbin/filter/OVVezel4Filter")
-        pass_through = t / "pass-through"
-        pass_through.write_text(PASS_THROUGH_FILTER)
-        install_root_program(pass_through, t / "serverbin/filter/vezel4-e2e-pass-through")
-        (t / "etc/cups-files.conf").write_text(CUPS_FILES_CONF.format(t=t))
-        (t / "etc/cupsd.conf").write_text(CUPSD_CONF.format(host=HOST, port=self.port))
-        (t / "get-jobs.test").write_text(GET_JOBS_TEST)
-
-    def start(self) -> None:
-        t = self.root
-        self.process = subprocess.Popen(
-            ["cupsd", "-f", "-c", str(t / "etc/cupsd.conf"), "-s", str(t / "etc/cups-files.conf")],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise RuntimeError("cupsd ended at start: "
-                                   + self.process.stderr.read().decode(errors="replace")
-                                   + self.log_tail())
-            try:
-                with socket.create_connection((HOST, self.port), timeout=0.2):
-                    return
-            except OSError:
-                time.sleep(0.02)
-        raise RuntimeError("cupsd did not listen within 10 s" + self.log_tail())
-
-    def stop(self) -> None:
-        if self.process is not None and self.process.poll() is None:
-            self.process.terminate()  # SIGTERM to the pid we started
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        if self.process is not None and self.process.stderr:
-            self.process.stderr.close()
-        if not self.keep:
-            shutil.rmtree(self.root, ignore_errors=True)
-
-    def log_tail(self, lines: int = 40) -> str:
-        log = self.root / "log/error_log"
-        if not log.exists():
-            return ""
-        return "\n" + "\n".join(log.read_text(errors="replace").splitlines()[-lines:])
-
-    def job_log(self, job_id: int) -> str:
-        log = self.root / "log/error_log"
-        tag = f"[Job {job_id}] "
-        return "\n".join(line for line in log.read_text(errors="replace").splitlines()
-                         if tag in line)
-
-    def add_queue(self, name: str, ppd: Path) -> Path:
-        output = self.root / "out" / f"{name}.prn"
-        # -E after -p enables the queue (before it, it would ask for encryption).
-        run("lpadmin", "-h", self.server, "-p", name, "-E", "-v", f"file:{output}", "-P", str(ppd))
-        return output
-
-    def submit(self, queue: str, document: Path, title: str, options: dict[str, str],
-               raw_postscript: bool) -> int:
-        args = ["lp", "-h", self.server, "-d", queue, "-t", title]
-        if raw_postscript:
-            args += ["-o", "document-format=application/vnd.cups-postscript"]
-        for key, value in options.items():
-            args += ["-o", f"{key}={option_value(value)}"]
-        answer = run(*args, str(document), text=True).stdout
-        match = re.search(r"request id is \S+-(\d+) ", answer)
-        if not match:
-            raise RuntimeError(f"lp gave no job id: {answer!r}")
-        return int(match.group(1))
-
-    def wait_for(self, job_ids: set[int], timeout: float = 60) -> dict[int, str]:
-        """The final state of each job ("completed", "processing-stopped", …)."""
-        deadline = time.monotonic() + timeout
-        states: dict[int, str] = {}
-        while time.monotonic() < deadline:
-            answer = run("ipptool", "-c", f"ipp://{self.server}/", str(self.root / "get-jobs.test"),
-                         text=True).stdout
-            for row in answer.splitlines()[1:]:
-                fields = row.split(",", 2)
-                if len(fields) >= 2 and fields[0].isdigit():
-                    states[int(fields[0])] = fields[1]
-            if all(states.get(j) in TERMINAL_STATES for j in job_ids):
-                return {j: states[j] for j in job_ids}
-            time.sleep(0.03)
-        raise RuntimeError(f"jobs not finished within {timeout} s: {states}")
-
-
-def option_value(value: str) -> str:
-    """A value in the form cupsParseOptions reads back unchanged: quoted, with \\ and ' escaped."""
-    if value == "":
-        return ""
-    return "'" + value.replace("\\", "\\\\").replace("'", "\\'") + "'"
-
-
-def reference_ppd(ppd: Path, target: Path) -> None:
-    """The product PPD with the pass-through filter in the product filter's place."""
-    text = ppd.read_bytes()
-    replaced = text.replace(b" 100 OVVezel4Filter\"", b" 100 vezel4-e2e-pass-through\"")
-    assert replaced != text
-    target.write_bytes(replaced)
-
-
-def first_difference(actual: bytes, expected: bytes) -> str:
-    at = next((i for i, (a, e) in enumerate(zip(actual, expected)) if a != e),
-              min(len(actual), len(expected)))
-    start = max(0, at - 60)
-    return (f"first difference at byte {at} (got {len(actual)} bytes, expected {len(expected)})\n"
-            f"    got:      {actual[start:at + 60]!r}\n"
-            f"    expected: {expected[start:at + 60]!r}")
-
-
-# ---------------------------------------------------------------------------------------------
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -656,14 +361,8 @@ def main() -> int:
     parser.add_argument("--case", action="append", help="run only the cases with these names")
     args = parser.parse_args()
 
-    if os.geteuid() != 0:
-        print("SKIP: the end-to-end jobs need root (cupsd runs only root-owned filters and "
-              "switches to the lp user)")
-        return SKIP
-    for tool in ["cupsd", "lpadmin", "lp", "ipptool", "cups-config"]:
-        if shutil.which(tool) is None:
-            print(f"FAIL: {tool} is missing (scripts/deps installs it)")
-            return 1
+    if (status := unavailable()) is not None:
+        return status
 
     encoded_password = None
     if args.codec:

@@ -4,7 +4,8 @@
 CUPS runs a filter only when the program is root-owned, not writable by group or others, and
 sits in a folder with the same properties (otherwise the job fails with a misleading "No such
 file or directory"). lpadmin -m names models relative to the model folder. The panel host loads
-every bundle of one plug-in folder; a bundle finds the platform library through its run path.
+every bundle of one plug-in folder; a bundle, and the host program, find the platform library
+through their run paths.
 """
 
 from __future__ import annotations
@@ -62,6 +63,21 @@ def check_bundle(folder: Path, name: str, platform_dir: Path, problems: list[str
                         f"{found}")
 
 
+def check_print_program(program: Path, panels: Path, ppd: Path, man_page: Path,
+                        problems: list[str]) -> None:
+    """The installed vezel4-print finds the installed platform library and runs the installed
+    panels."""
+    if not program.is_file():
+        problems.append(f"no program at {program}")
+        return
+    if not man_page.is_file():
+        problems.append(f"no man page at {man_page}")
+    done = subprocess.run([str(program), "--ppd", str(ppd), "--plugins", str(panels),
+                           "--summary"], capture_output=True, text=True)
+    if done.returncode != 0 or "Finishing\n" not in done.stdout:
+        problems.append(f"installed vezel4-print answered {done.returncode}: {done.stderr!r}")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cmake", required=True)
@@ -74,6 +90,8 @@ def main() -> int:
     parser.add_argument("--platform-dir", required=True, help="the platform library's folder")
     parser.add_argument("--bundle", action="append", default=[],
                         help="a bundle's name (repeatable)")
+    parser.add_argument("--print-program", help="vezel4-print's installed path, when it is built")
+    parser.add_argument("--man-dir", help="the installed man pages' folder")
     args = parser.parse_args()
 
     root = Path(tempfile.mkdtemp(prefix="vezel4-install."))
@@ -118,6 +136,11 @@ def main() -> int:
             problems.append(f"plug-in folder {panels} holds {found}, not {wanted}")
         for name in args.bundle:
             check_bundle(panels / f"{name}.bundle", name, platform_dir, problems)
+
+        if args.print_program:
+            check_print_program(staged(root, args.print_program), panels, args.ppd,
+                                staged(root, args.man_dir) / "man1" / "vezel4-print.1",
+                                problems)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

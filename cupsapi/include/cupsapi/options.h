@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vezel4::cupsapi {
 
@@ -30,6 +33,9 @@ class JobOptions {
   // does not carry it. The text is owned by this object.
   [[nodiscard]] std::optional<std::string_view> get(const char* key) const noexcept;
 
+  // Adds every option of `options` in order (add: a repeated name keeps its last value).
+  void add(std::span<const std::pair<std::string, std::string>> options);
+
   [[nodiscard]] int count() const noexcept { return count_; }
   [[nodiscard]] cups_option_t* data() const noexcept { return options_; }
   [[nodiscard]] std::span<const cups_option_t> all() const noexcept {
@@ -40,5 +46,10 @@ class JobOptions {
   int count_ = 0;
   cups_option_t* options_ = nullptr;
 };
+
+// `options` as one option string that cupsParseOptions reads back to the same names and values,
+// in the same order: each value in single quotes, with "\\" and "'" escaped by a backslash. The
+// names are written as they are: a name must be non-empty and hold no blank, "=", or quote.
+[[nodiscard]] std::string optionString(std::span<const std::pair<std::string, std::string>> options);
 
 }  // namespace vezel4::cupsapi

@@ -5,6 +5,9 @@
 #include <cups/ppd.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cupsapi/options.h"
 
@@ -45,5 +48,15 @@ bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexce
 // The first attribute `name` of the PPD (ppdFindAttr), restricted to the specifier `spec` unless
 // that is null; null when there is none. Borrowed from `ppd`.
 [[nodiscard]] ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept;
+
+// Every option of the PPD that has a marked choice, as (option keyword, choice keyword), in the
+// order of the PPD: its groups, in each group its options and then its subgroups' options (this
+// libcups files a subgroup's options under its group). Options outside any group come in the
+// group libcups makes for them, "General", after the groups that come before it in the file.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> markedChoices(ppd_file_t& ppd);
+
+// The page size (paper dimensions and imageable area, points) of the "PageSize" choice
+// `keyword` (ppdPageSize); null when the PPD has no such size. Borrowed from `ppd`.
+[[nodiscard]] ppd_size_t* findPageSize(ppd_file_t& ppd, const char* keyword) noexcept;
 
 }  // namespace vezel4::cupsapi

@@ -287,7 +287,7 @@ ObjectRef readPropertyListFile(std::string_view path, Mutability mutability) {
   return readPropertyListFile(*pathString, mutability);
 }
 
-bool writePropertyListFile(std::string_view path, const Object& value) {
+bool writePropertyListFile(std::string_view path, const Object& value, unsigned mode) {
   const auto xml = createXMLDataFromPropertyList(value);
   if (xml == nullptr || path.empty()) return false;
   const std::string target{path};
@@ -297,7 +297,7 @@ bool writePropertyListFile(std::string_view path, const Object& value) {
   const auto bytes = xml->bytes();
   const bool written =
       writeAll(fd.get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) &&
-      ::fchmod(fd.get(), 0644) == 0 && ::close(fd.release()) == 0;
+      ::fchmod(fd.get(), static_cast<mode_t>(mode & 07777U)) == 0 && ::close(fd.release()) == 0;
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;

@@ -123,6 +123,8 @@ void NSTextField::setStringValue(cf::StringRef value) {
   if (editor.field_ == this) editor.clampSelection();
 }
 
+cf::StringRef NSTextField::displayString() const { return text_; }
+
 int NSTextField::intValue() const { return text_->intValue(); }
 void NSTextField::setIntValue(int value) { setStringValue(cf::str(std::to_string(value))); }
 
@@ -163,5 +165,10 @@ bool NSTextField::textShouldEndEditing(NSText&) { return true; }
 
 NSSecureTextField::NSSecureTextField() = default;
 NSSecureTextField::~NSSecureTextField() = default;
+
+cf::StringRef NSSecureTextField::displayString() const {
+  return cf::String::createWithCharacters(
+      std::u16string(static_cast<std::size_t>(stringValue()->length()), u'\u2022'));
+}
 
 }  // namespace vezel4::toolkit

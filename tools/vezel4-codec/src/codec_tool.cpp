@@ -1,8 +1,5 @@
 #include "codec_tool.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <istream>
 #include <optional>
@@ -14,6 +11,7 @@
 #include "codec/encoding.h"
 #include "codec/key_table.h"
 #include "codec/utf8.h"
+#include "terminal/line_input.h"
 
 namespace vezel4::codectool {
 namespace {
@@ -160,52 +158,27 @@ Outcome decodePassword(std::string_view text, const codec::KeyTable& table) {
 
 // ---- Input --------------------------------------------------------------------------------------
 
-// Switches the terminal's echo off while it lives.
-class EchoOff {
- public:
-  EchoOff() {
-    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-  }
-  EchoOff(const EchoOff&) = delete;
-  EchoOff& operator=(const EchoOff&) = delete;
-  ~EchoOff() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-  }
-
- private:
-  termios saved_{};
-  bool active_ = false;
-};
-
 // One line of the input without its LF (and a CR before it). Refuses an input that has no line at
 // all or a line longer than kMaxInputLine.
 std::optional<Refusal> readLine(std::istream& in, std::string& line) {
-  line.clear();
-  bool any = false;
-  char c = 0;
-  while (in.get(c)) {
-    any = true;
-    if (c == '\n') break;
-    if (line.size() == kMaxInputLine) {
-      line.clear();
+  switch (terminal::readLine(in, kMaxInputLine, line)) {
+    case terminal::LineStatus::kRead:
+      return std::nullopt;
+    case terminal::LineStatus::kTooLong:
       return badInput("the input line is longer than " + std::to_string(kMaxInputLine) + " bytes");
-    }
-    line.push_back(c);
+    case terminal::LineStatus::kReadError:
+      return Refusal{kExitFailure, "cannot read the standard input"};
+    case terminal::LineStatus::kNoInput:
+      break;
   }
-  if (in.bad()) return Refusal{kExitFailure, "cannot read the standard input"};
-  if (!any) return badInput("nothing on the standard input");
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return std::nullopt;
+  return badInput("nothing on the standard input");
 }
 
 std::optional<Refusal> readSecretLine(const ToolStreams& io, std::string_view prompt, bool hideEcho,
                                       std::string& line) {
   if (!io.inputIsTerminal) return readLine(io.in, line);
   io.err << prompt << std::flush;
-  std::optional<EchoOff> echoOff;
+  std::optional<terminal::EchoOff> echoOff;
   if (hideEcho) echoOff.emplace();
   auto refusal = readLine(io.in, line);
   if (hideEcho) io.err << '\n';

@@ -55,8 +55,10 @@ enum class Mutability {
                                                                  Mutability mutability);
 
 // Writes `value` as an XML property list to `path` (through a temporary file in the same folder,
-// renamed over the target); false when it is no property list or the file cannot be written.
+// given the permission bits `mode` before it is renamed over the target, so the file never has
+// others); false when it is no property list or the file cannot be written.
 [[nodiscard]] VEZEL4_PLATFORM_API bool writePropertyListFile(std::string_view path,
-                                                             const Object& value);
+                                                             const Object& value,
+                                                             unsigned mode = 0644);
 
 }  // namespace vezel4::cf

@@ -83,6 +83,9 @@ class VEZEL4_PLATFORM_API NSTextField : public NSControl {
   // Null counts as the empty string. While the field is edited, the editor's selection is
   // clamped to the new text.
   void setStringValue(cf::StringRef value) override;
+  // The text as the field shows it: what a host that draws or prints the field displays, never
+  // stringValue (a secure field hides its text). The plain field shows its text.
+  [[nodiscard]] virtual cf::StringRef displayString() const;
   // The text's leading integer (cf::String::intValue).
   [[nodiscard]] int intValue() const override;
   void setIntValue(int value) override;
@@ -124,6 +127,9 @@ class VEZEL4_PLATFORM_API NSSecureTextField : public NSTextField {
  public:
   NSSecureTextField();
   ~NSSecureTextField() override;
+
+  // One bullet (U+2022) per UTF-16 unit of the text: its length and nothing else.
+  [[nodiscard]] cf::StringRef displayString() const override;
 };
 
 // The name of the notification the field editor passes to textDidChange.

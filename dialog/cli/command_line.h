@@ -1,0 +1,74 @@
+#pragma once
+// The command line of vezel4-print (CLI11):
+//
+//   vezel4-print (--ppd FILE [--printer NAME] | --queue NAME) [--plugins DIR] [--settings FILE]
+//                [ACTION…] [OUTPUT…]
+//
+// Actions keep the order they are given in; outputs are written in a fixed order after them.
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vezel4::print {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailure = 1;  // PPD unreadable, a bundle cannot be loaded, CUPS refused
+inline constexpr int kExitUsage = 2;    // usage, or an action that cannot be carried out
+inline constexpr int kExitStopped = 3;  // an alert was shown or a panel stopped the print
+
+struct Action {
+  enum class Kind { kSelect, kCheck, kUncheck, kUser, kType, kPassword, kPaper, kLandscape, kFitTo };
+  Kind kind = Kind::kSelect;
+  std::string argument;  // as given on the command line (for messages)
+  // kSelect: option and choice; kCheck, kUncheck: option; kUser: "public" or "private"; kType:
+  // field name and text; kPassword: "secure", "user" or "section"; kPaper: keyword, or name and
+  // size; kFitTo: the paper name.
+  std::string name;
+  std::string value;
+  std::optional<double> width;  // kPaper with a size: width and height in points
+  std::optional<double> height;
+};
+
+struct Invocation {
+  std::optional<std::string> ppd;
+  std::optional<std::string> printer;
+  std::optional<std::string> queue;
+  std::optional<std::string> plugins;
+  std::optional<std::string> settings;
+  std::vector<Action> actions;
+  bool show = false;
+  bool json = false;
+  bool summary = false;
+  bool options = false;
+  std::optional<std::string> printFile;
+  std::optional<std::string> filterFile;
+  std::optional<std::string> filterProgram;
+  std::optional<std::string> title;
+  std::optional<std::uint32_t> systemVersion;
+
+  // True when an output needs the print step.
+  [[nodiscard]] bool printStep() const noexcept { return options || printFile || filterFile; }
+};
+
+// The settings key of the Security field `--type` names ("secure-id" …), or nothing.
+[[nodiscard]] std::optional<std::string> textFieldKey(std::string_view field);
+// The settings key of the password field `--password` names ("secure" …), or nothing.
+[[nodiscard]] std::optional<std::string> passwordFieldKey(std::string_view field);
+// The settings key of the user radio matrix.
+inline constexpr const char* kUserTypeKey = "local.orvane.printers.vezel4.userType";
+
+struct ParseResult {
+  std::optional<Invocation> invocation;  // none: exit with `status` (help, version, or an error)
+  int status = kExitDone;
+};
+
+// Parses `args` (args[0] is the program name). Help goes to `out`; errors to `err` with
+// kExitUsage.
+[[nodiscard]] ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& out,
+                                           std::ostream& err);
+
+}  // namespace vezel4::print

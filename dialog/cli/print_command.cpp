@@ -1,0 +1,320 @@
+#include "print_command.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string_view>
+#include <utility>
+
+#include "command_line.h"
+#include "cupsapi/options.h"
+#include "cupsapi/queue.h"
+#include "dialog/filter_run.h"
+#include "dialog/locations.h"
+#include "dialog/print_dialog.h"
+#include "dialog/settings_file.h"
+#include "host/system.h"
+#include "terminal/line_input.h"
+#include "writers.h"
+
+namespace vezel4::print {
+namespace {
+
+namespace fs = std::filesystem;
+using dialog::ActionStatus;
+
+constexpr std::string_view kProgram = "vezel4-print: ";
+
+// The longest password line read; a password field takes far less (the field refuses the rest).
+constexpr std::size_t kMaxPasswordLine = 1023;
+
+// What a control is called in messages.
+std::string controlName(const Action& action) {
+  switch (action.kind) {
+    case Action::Kind::kSelect:
+      return "the pop-up for the PPD option " + action.name;
+    case Action::Kind::kCheck:
+    case Action::Kind::kUncheck:
+      return "the check box for the PPD option " + action.name;
+    case Action::Kind::kUser:
+      return "the user radio buttons";
+    case Action::Kind::kType:
+      return "the field " + action.name;
+    case Action::Kind::kPassword:
+      return "the " + action.name + " password field";
+    default:
+      return "the paper";
+  }
+}
+
+// The message for an action that could not be carried out.
+std::string failure(const Action& action, ActionStatus status) {
+  const std::string what = controlName(action);
+  switch (status) {
+    case ActionStatus::kNoSuchControl:
+      return "no panel has " + what;
+    case ActionStatus::kHidden:
+      return what + " is hidden";
+    case ActionStatus::kDisabled:
+      return what + " is disabled";
+    case ActionStatus::kNoSuchItem:
+      return action.kind == Action::Kind::kSelect ? what + " has no choice " + action.value
+                                                  : what + " have no " + action.name + " button";
+    case ActionStatus::kItemDisabled:
+      return action.kind == Action::Kind::kSelect
+                 ? "the choice " + action.value + " of " + action.name + " is disabled"
+                 : "the " + action.name + " button is disabled";
+    case ActionStatus::kRefused:
+      return action.kind == Action::Kind::kPassword
+                 ? what + " refused the password (too wide)"
+                 : what + " refused the text (too wide)";
+    case ActionStatus::kNoSuchPaper:
+      return "the PPD has no page size " + action.name;
+    case ActionStatus::kDone:
+      break;
+  }
+  return {};
+}
+
+// The login name of the account, for the filter's user argument.
+std::string loginName() {
+  if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_name != nullptr) {
+    return entry->pw_name;
+  }
+  return std::to_string(::geteuid());
+}
+
+class Run {
+ public:
+  Run(const Invocation& invocation, const CommandContext& context)
+      : invocation_(invocation), context_(context) {}
+
+  int operator()();
+
+ private:
+  int fail(int status, const std::string& message) const {
+    context_.err << kProgram << message << '\n';
+    return status;
+  }
+  bool openDialog(int* status);
+  int carryOut(const Action& action);
+  int type(const Action& action, const std::string& key, const cf::String& text);
+  int printStep();
+  std::optional<std::string> jobName() const;
+
+  const Invocation& invocation_;
+  const CommandContext& context_;
+  cupsapi::QueuePpd queuePpd_;
+  std::unique_ptr<dialog::PrintDialog> dialog_;
+};
+
+bool Run::openDialog(int* status) {
+  dialog::PrinterSetup printer;
+  if (invocation_.queue) {
+    auto fetched = cupsapi::fetchQueuePpd(*invocation_.queue);
+    if (!fetched.ppd) {
+      *status = fail(kExitFailure,
+                     "cannot get the PPD of the queue " + *invocation_.queue + ": " + fetched.error);
+      return false;
+    }
+    queuePpd_ = std::move(*fetched.ppd);
+    printer = {*invocation_.queue, queuePpd_.path(), invocation_.queue};
+  } else {
+    const fs::path ppd{*invocation_.ppd};
+    std::string name = invocation_.printer.value_or(
+        ppd.extension() == ".ppd" ? ppd.stem().string() : ppd.filename().string());
+    printer = {std::move(name), *invocation_.ppd, std::nullopt};
+  }
+
+  auto settings = std::make_shared<host::PMPrintSettings>();
+  std::string error;
+  if (invocation_.settings && !dialog::loadSettingsFile(*invocation_.settings, *settings, &error)) {
+    *status = fail(kExitFailure, error);
+    return false;
+  }
+  std::ostream& err = context_.err;
+  dialog_ = dialog::PrintDialog::open(
+      std::move(printer), std::move(settings),
+      [&err](const std::string& message) {
+        std::string_view text{message};
+        while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        err << kProgram << "alert: " << text << '\n';
+      },
+      &error);
+  if (dialog_ == nullptr) {
+    *status = fail(kExitFailure, error);
+    return false;
+  }
+  const std::string folder =
+      invocation_.plugins.value_or(context_.pluginsVariable.value_or(
+          dialog::defaultLocations(context_.executable, dialog::configuredLayout()).plugins));
+  if (!dialog_->loadPanels(folder, &error)) {
+    *status = fail(kExitFailure, error);
+    return false;
+  }
+  return true;
+}
+
+int Run::type(const Action& action, const std::string& key, const cf::String& text) {
+  const dialog::TypingResult result = dialog_->typeText(key, text);
+  if (result.status != ActionStatus::kDone) {
+    std::string message = action.argument + ": " + failure(action, result.status);
+    if (result.status == ActionStatus::kRefused && action.kind == Action::Kind::kType) {
+      message += "; it still holds \"" + result.after->utf8() + "\"";
+    }
+    return fail(kExitUsage, message);
+  }
+  if (result.changed) {
+    context_.err << kProgram << action.argument << ": "
+                 << (action.kind == Action::Kind::kPassword
+                         ? "the field removed characters from the password"
+                         : "the field made it \"" + result.after->utf8() + "\"")
+                 << '\n';
+  }
+  return kExitDone;
+}
+
+int Run::carryOut(const Action& action) {
+  ActionStatus status = ActionStatus::kDone;
+  switch (action.kind) {
+    case Action::Kind::kSelect:
+      status = dialog_->selectChoice(action.name, action.value);
+      break;
+    case Action::Kind::kCheck:
+    case Action::Kind::kUncheck:
+      status = dialog_->setCheckBox(action.name, action.kind == Action::Kind::kCheck);
+      break;
+    case Action::Kind::kUser:
+      status = dialog_->selectRadioRow(kUserTypeKey, action.name == "private" ? 1 : 0);
+      break;
+    case Action::Kind::kType: {
+      const cf::StringRef text = cf::String::createWithUTF8(action.value);
+      if (text == nullptr) return fail(kExitUsage, action.argument + ": TEXT is not valid UTF-8");
+      return type(action, *textFieldKey(action.name), *text);
+    }
+    case Action::Kind::kPassword: {
+      std::string line;
+      terminal::LineStatus read = terminal::LineStatus::kNoInput;
+      if (context_.inputIsTerminal) {
+        context_.err << "Password (" << action.name << "): " << std::flush;
+        const terminal::EchoOff echoOff;
+        read = terminal::readLine(context_.in, kMaxPasswordLine, line);
+        context_.err << '\n';
+      } else {
+        read = terminal::readLine(context_.in, kMaxPasswordLine, line);
+      }
+      if (read != terminal::LineStatus::kRead) {
+        return fail(kExitUsage, action.argument + (read == terminal::LineStatus::kTooLong
+                                                       ? ": the password line is too long"
+                                                       : ": no password on the standard input"));
+      }
+      const cf::StringRef text = cf::String::createWithUTF8(line);
+      if (text == nullptr) return fail(kExitUsage, action.argument + ": the password is not valid UTF-8");
+      return type(action, *passwordFieldKey(action.name), *text);
+    }
+    case Action::Kind::kPaper:
+      if (action.width && action.height) {
+        dialog_->setPaper(action.name, *action.width, *action.height);
+      } else {
+        status = dialog_->setPaperSize(action.name);
+      }
+      break;
+    case Action::Kind::kLandscape:
+      dialog_->setLandscape();
+      break;
+    case Action::Kind::kFitTo:
+      dialog_->fitToPaper(action.name);
+      break;
+  }
+  if (status != ActionStatus::kDone) {
+    return fail(kExitUsage, action.argument + ": " + failure(action, status));
+  }
+  return kExitDone;
+}
+
+std::optional<std::string> Run::jobName() const {
+  if (invocation_.title) return invocation_.title;
+  const auto& file = invocation_.printFile ? invocation_.printFile : invocation_.filterFile;
+  if (file) return fs::path{*file}.filename().string();
+  return std::nullopt;
+}
+
+int Run::printStep() {
+  const dialog::PrintStepResult step = dialog_->runPrintStep();
+  if (!step.mayPrint) {
+    return fail(kExitStopped, step.refusedBy ? "the panel " + *step.refusedBy + " stopped the print"
+                                             : "an alert was shown: nothing is printed");
+  }
+  const auto name = jobName();
+  const dialog::OptionList options = dialog_->jobOptions(name);
+  if (invocation_.options) writeOptions(context_.out, options);
+  context_.out.flush();
+  if (invocation_.printFile) {
+    cupsapi::JobOptions jobOptions;
+    jobOptions.add(options);
+    const cupsapi::PrintResult printed =
+        cupsapi::printFile(*invocation_.queue, *invocation_.printFile, name.value_or(""), jobOptions);
+    if (printed.jobId == 0) {
+      return fail(kExitFailure, "CUPS refused the job: " + printed.error);
+    }
+    context_.out << "request id is " << *invocation_.queue << '-' << printed.jobId
+                 << " (1 file(s))\n";
+    context_.out.flush();
+  }
+  if (invocation_.filterFile) {
+    const dialog::FilterJob job{
+        .program = invocation_.filterProgram.value_or(
+            dialog::defaultLocations(context_.executable, dialog::configuredLayout()).filter),
+        .ppdPath = dialog_->printer().ppdPath,
+        .printer = dialog_->printer().name,
+        .user = loginName(),
+        .title = name.value_or(""),
+        .options = options,
+        .file = *invocation_.filterFile,
+    };
+    std::string error;
+    const int status = dialog::runFilter(job, &error);
+    if (status < 0) return fail(kExitFailure, error);
+    if (status != 0) {
+      return fail(kExitFailure, "the filter " + job.program + " ended with status " +
+                                    std::to_string(status));
+    }
+  }
+  return kExitDone;
+}
+
+int Run::operator()() {
+  host::setSystemVersion(invocation_.systemVersion.value_or(host::kHostSystemVersion));
+  int status = kExitDone;
+  if (!openDialog(&status)) return status;
+  for (const Action& action : invocation_.actions) {
+    if (const int failed = carryOut(action); failed != kExitDone) return failed;
+  }
+  if (invocation_.show) writeShow(context_.out, *dialog_);
+  if (invocation_.json) writeJson(context_.out, *dialog_);
+  if (invocation_.summary) writeSummary(context_.out, *dialog_);
+  context_.out.flush();
+  if (invocation_.printStep()) status = printStep();
+  if (status == kExitDone && !dialog_->alerts().empty()) status = kExitStopped;
+  std::string error;
+  if (invocation_.settings &&
+      !dialog::saveSettingsFile(*invocation_.settings, dialog_->settings(), &error)) {
+    context_.err << kProgram << error << '\n';
+    if (status == kExitDone) status = kExitFailure;
+  }
+  return status;
+}
+
+}  // namespace
+
+int runPrintCommand(std::span<const std::string> args, const CommandContext& context) {
+  const ParseResult parsed = parseCommandLine(args, context.out, context.err);
+  if (!parsed.invocation) return parsed.status;
+  return Run{*parsed.invocation, context}();
+}
+
+}  // namespace vezel4::print

@@ -1,0 +1,419 @@
+#!/usr/bin/env python3
+"""vezel4-print as a user runs it: the built program as a subprocess, where what matters is the
+exit status, what reaches standard output and standard error, the terminal, or the files it
+leaves. The panels are the real bundles of this build, in plug-in folders made of links.
+
+Usage: cli_test.py --program PATH --bundles DIR --boundary-bundle DIR --ppd PATH
+                   --partial-ppd PATH --filter PATH --man PAGE --e2e DIR [unittest options]
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+ARGS: argparse.Namespace
+
+FEATURE_BUNDLES = ["ImageLayoutPanel", "FinishingPanel", "SetupPanel"]
+
+
+def run(*args: str, stdin: bytes | str | None = b"", env: dict[str, str] | None = None,
+        cwd: Path | None = None) -> subprocess.CompletedProcess:
+    """The program with `args`; standard input from `stdin` (None: none at all)."""
+    data = stdin.encode() if isinstance(stdin, str) else stdin
+    return subprocess.run([str(ARGS.program), *args], input=data,
+                          stdin=subprocess.DEVNULL if data is None else None,
+                          capture_output=True, env=env if env is not None else clean_env(),
+                          cwd=cwd, timeout=60)
+
+
+def clean_env() -> dict[str, str]:
+    env = dict(os.environ)
+    env.pop("VEZEL4_PLUGINS", None)
+    return env
+
+
+class PluginFolder:
+    """A temporary plug-in folder of links to built bundles (name → bundle folder)."""
+
+    def __init__(self, bundles: dict[str, Path]):
+        self._dir = tempfile.TemporaryDirectory(prefix="vezel4-cli-plugins.")
+        self.path = Path(self._dir.name)
+        for name, target in bundles.items():
+            (self.path / name).symlink_to(target, target_is_directory=True)
+
+    def __enter__(self) -> PluginFolder:
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self._dir.cleanup()
+
+
+def features(extra: dict[str, Path] | None = None) -> PluginFolder:
+    bundles = {f"{name}.bundle": ARGS.bundles / f"{name}.bundle" for name in FEATURE_BUNDLES}
+    bundles.update(extra or {})
+    return PluginFolder(bundles)
+
+
+class ExitStatus(unittest.TestCase):
+    """Every way a run can end, with its status, and nothing on standard output before an
+    action that cannot be carried out."""
+
+    def expect(self, status: int, message: str, *args: str, plugins: Path | None = None,
+               stdout_empty: bool = True) -> subprocess.CompletedProcess:
+        folder = ["--plugins", str(plugins)] if plugins is not None else []
+        done = run(*folder, *args)
+        self.assertEqual(done.returncode, status, done.stderr.decode())
+        self.assertRegex(done.stderr.decode(), message)
+        if stdout_empty:
+            self.assertEqual(done.stdout, b"")
+        return done
+
+    def test_usage(self):
+        ppd = ["--ppd", str(ARGS.ppd)]
+        for args, message in [
+            ([], r"--ppd FILE or --queue NAME is required"),
+            (["--ppd", str(ARGS.ppd), "--queue", "q"], r"excludes"),
+            (["--queue", "q", "--printer", "p"], r"(excludes|requires)"),
+            ([*ppd, "--print", "job.ps"], r"--print requires --queue"),
+            ([*ppd, "--frobnicate"], r"frobnicate"),
+            ([*ppd, "--user", "admin"], r"admin"),
+            ([*ppd, "--password", "admin"], r"admin"),
+            ([*ppd, "--type", "pin=1234"], r"--type pin=1234: expected FIELD=TEXT"),
+            ([*ppd, "--select", "Staple"], r"--select Staple: expected OPTION=CHOICE"),
+            ([*ppd, "--paper", "Card=100xwide"], r"--paper Card=100xwide: expected NAME=WxH"),
+            ([*ppd, "--paper", "Card=0x100"], r"expected NAME=WxH"),
+            ([*ppd, "--system-version", "10.4"], r"--system-version 10.4: not a hex number"),
+            ([*ppd, "--type"], r"--type"),
+        ]:
+            with self.subTest(args=args):
+                self.expect(2, message, *args, "--show")
+
+    def test_actions_that_cannot_be_carried_out(self):
+        with features() as folder:
+            for args, message in [
+                (["--select", "Nope=x"], r"--select Nope=x: no panel has the pop-up for the PPD "
+                                         r"option Nope"),
+                (["--check", "Staple"], r"no panel has the check box for the PPD option Staple"),
+                (["--select", "Staple=Nope"], r"the pop-up for the PPD option Staple has no "
+                                              r"choice Nope"),
+                (["--select", "Combination=Booklet"], r"the pop-up for the PPD option "
+                                                      r"Combination is disabled"),
+                (["--select", "Staple=Center"], r"the choice Center of Staple is disabled"),
+                (["--select", "MediaType=Transparency", "--check", "OVDuplex"],
+                 r"--check OVDuplex: the check box for the PPD option OVDuplex is disabled"),
+                (["--paper", "A9"], r"--paper A9: the PPD has no page size A9"),
+                # The later action is never reached: the first error ends the run.
+                (["--paper", "A9", "--select", "Nope=x"], r"^vezel4-print: --paper A9: [^\n]*\n$"),
+            ]:
+                with self.subTest(args=args):
+                    self.expect(2, message, "--ppd", str(ARGS.ppd), *args, "--show", "--json",
+                                "--options", plugins=folder.path)
+            self.expect(2, r"the pop-up for the PPD option Punch is hidden", "--ppd",
+                        str(ARGS.partial_ppd), "--select", "Punch=2Hole", "--show",
+                        plugins=folder.path)
+
+    def test_system_failures(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            garbage = Path(scratch) / "garbage.ppd"
+            garbage.write_text("no PPD\n")
+            broken = Path(scratch) / "plugins"
+            (broken / "Broken.bundle").mkdir(parents=True)
+            with features() as folder:
+                self.expect(1, rf"cannot read the PPD {re.escape(str(garbage))}",
+                            "--ppd", str(garbage), "--show", plugins=folder.path)
+                self.expect(1, r"cannot read the PPD /nonexistent.ppd", "--ppd",
+                            "/nonexistent.ppd", plugins=folder.path)
+            self.expect(1, r"cannot open the bundle .*Broken\.bundle", "--ppd", str(ARGS.ppd),
+                        "--show", plugins=broken)
+            self.expect(1, r"cannot read the plug-in folder /nonexistent", "--ppd",
+                        str(ARGS.ppd), plugins=Path("/nonexistent"))
+            # The variable names the folder when --plugins does not; --plugins wins over it.
+            env = dict(clean_env(), VEZEL4_PLUGINS=str(broken))
+            done = run("--ppd", str(ARGS.ppd), "--show", env=env)
+            self.assertEqual(done.returncode, 1, done.stderr.decode())
+            self.assertIn(b"Broken.bundle", done.stderr)
+            with features() as folder:
+                done = run("--ppd", str(ARGS.ppd), "--plugins", str(folder.path), "--summary",
+                           env=env)
+                self.assertEqual(done.returncode, 0, done.stderr.decode())
+                self.assertIn(b"Finishing\n", done.stdout)
+            # Settings that cannot be read.
+            bad = Path(scratch) / "settings.plist"
+            bad.write_text("no property list")
+            self.expect(1, r"settings file", "--ppd", str(ARGS.ppd), "--settings", str(bad),
+                        plugins=broken)
+
+    def test_a_panel_that_stops_the_print(self):
+        # The boundary test panel refuses to print, with an alert, while its check box is off.
+        with features({"BoundaryPanelA.bundle": ARGS.boundary_bundle}) as folder:
+            done = self.expect(3, r"vezel4-print: alert: Check I agree first\.\n"
+                                  r"vezel4-print: the panel BoundaryPanelA stopped the print\n",
+                               "--ppd", str(ARGS.ppd), "--options", plugins=folder.path)
+            # The state outputs come before the print step and are written all the same (the
+            # alert came later: the JSON has none); nothing is filtered.
+            done = self.expect(3, r"alert: Check I agree first", "--ppd", str(ARGS.ppd),
+                               "--json", "--options", "--filter", str(ARGS.ppd),
+                               plugins=folder.path, stdout_empty=False)
+            self.assertTrue(done.stdout.startswith(b"{\n"))
+            self.assertTrue(done.stdout.endswith(b'  "alerts": []\n}\n'), done.stdout[-200:])
+            self.assertNotIn(b"PJL", done.stdout)
+            self.assertNotIn(b"WaitMode=", done.stdout)
+
+
+class Security(unittest.TestCase):
+    """The Security page's passwords as a user gives them, and what never shows them."""
+
+    def run_security(self, *args: str, stdin: bytes | str | None = b"",
+                     settings: Path | None = None) -> subprocess.CompletedProcess:
+        extra = ["--settings", str(settings)] if settings else []
+        return run("--plugins", str(ARGS.bundles), "--ppd", str(ARGS.ppd), *extra, *args,
+                   stdin=stdin)
+
+    def test_passwords_come_one_line_each_from_standard_input(self):
+        secure = "Pa55word"
+        user = "user pass 1"
+        with tempfile.TemporaryDirectory() as scratch:
+            settings = Path(scratch) / "settings.plist"
+            done = self.run_security(
+                "--select", "WaitMode=secure", "--type", "secure-id=1234", "--password", "secure",
+                "--check", "OVAuthentication", "--user", "private", "--type", "user-name=jdoe",
+                "--password", "user", "--show", "--json", "--summary", "--options",
+                stdin=f"{secure}\n{user}\r\nignored\n", settings=settings)
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            saved = settings.read_bytes()
+            self.assertEqual(settings.stat().st_mode & 0o777, 0o600)
+        out = done.stdout.decode()
+        self.assertIn('"length": 8', out)
+        self.assertIn('"length": 11', out)
+        self.assertIn("  [\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022]\n", out)
+        self.assertIn('"local.orvane.printers.vezel4.secureKey": "(hidden)"', out)
+        key_lines = [line for line in out.splitlines()
+                     if line.startswith("local.orvane.printers.vezel4.secureKey=")]
+        self.assertEqual(len(key_lines), 1)
+        password_text = key_lines[0].split("=", 1)[1]
+        self.assertEqual(len(password_text), 288)
+        for secret in [secure, user]:
+            self.assertNotIn(secret.encode(), done.stdout + done.stderr + saved)
+        self.assertNotIn(password_text.encode(), saved)
+        for key in [b"secureKey", b"userKey", b"sectionKey"]:
+            self.assertNotIn(key, saved)
+
+    def test_a_password_from_the_terminal_is_read_without_echo(self):
+        import pty
+        import select
+        import termios
+
+        pid, master = pty.fork()
+        if pid == 0:  # the child: vezel4-print on the terminal
+            os.execve(str(ARGS.program),
+                      [str(ARGS.program), "--plugins", str(ARGS.bundles), "--ppd", str(ARGS.ppd),
+                       "--select", "WaitMode=secure", "--type", "secure-id=1", "--password",
+                       "secure", "--json"], clean_env())
+        seen = b""
+        def read_until(marker: bytes) -> None:
+            nonlocal seen
+            while marker not in seen:
+                ready, _, _ = select.select([master], [], [], 30)
+                self.assertTrue(ready, f"no {marker!r} from the terminal: {seen!r}")
+                seen += os.read(master, 4096)
+        read_until(b"Password (secure): ")
+        # The prompt is up: echo is off while the password is typed.
+        self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO)
+        os.write(master, b"s3cr3t\n")
+        try:
+            read_until(b'  "alerts": []')
+        finally:
+            _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
+        self.assertIn(b'"length": 6', seen)
+        self.assertNotIn(b"s3cr3t", seen)
+
+    def test_a_password_must_be_given(self):
+        for stdin in [None, b"", b"Pa55word\n"]:
+            with self.subTest(stdin=stdin):
+                done = self.run_security("--select", "WaitMode=secure", "--type", "secure-id=1",
+                                         "--password", "secure", "--password", "user", "--show",
+                                         stdin=stdin)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stdout, b"")
+                self.assertRegex(done.stderr.decode(), r"--password (secure|user): ")
+
+    def test_refused_and_changed_texts(self):
+        done = self.run_security("--select", "WaitMode=secure", "--password", "secure", "--show",
+                                 stdin=b"toolongpassword\n")
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stdout, b"")
+        self.assertEqual(done.stderr, b"vezel4-print: --password secure: the secure password "
+                                      b"field refused the password (too wide)\n")
+        done = self.run_security("--select", "WaitMode=secure", "--type", "secure-id=1",
+                                 "--password", "secure", "--summary", stdin="p\u00e9ss\n")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr, b"vezel4-print: --password secure: the field removed "
+                                      b"characters from the password\n")
+        done = self.run_security("--select", "WaitMode=store", "--type", "box-number=12a4",
+                                 "--type", "secure-id=1", "--summary")
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr, b'vezel4-print: --type box-number=12a4: the field made it '
+                                      b'"124"\nvezel4-print: --type secure-id=1: the field '
+                                      b'secure-id is disabled\n')
+        done = self.run_security("--select", "WaitMode=secure", "--type",
+                                 "secure-id=12345678901234567", "--summary")
+        self.assertEqual(done.returncode, 2)
+        self.assertIn(b"the field secure-id refused the text (too wide); it still holds \"\"",
+                      done.stderr)
+
+    def test_an_alert_during_the_actions_is_status_3_and_in_the_json(self):
+        # Leaving the Security page with secure print but no identifier turns secure print off.
+        done = self.run_security("--select", "WaitMode=secure", "--select", "Staple=1PLU",
+                                 "--json")
+        self.assertEqual(done.returncode, 3)
+        self.assertEqual(done.stderr, b"vezel4-print: alert: Secure print has been turned off "
+                                      b"because Secure print ID is empty.\n")
+        self.assertTrue(done.stdout.endswith(
+            b'  "alerts": [\n    "Secure print has been turned off because Secure print ID is '
+            b'empty.\\n"\n  ]\n}\n'), done.stdout[-300:])
+
+
+class Outputs(unittest.TestCase):
+    def test_outputs_come_in_their_order_whatever_the_command_line_order(self):
+        with features() as folder:
+            done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--options",
+                       "--summary", "--json", "--show", "--title", "T")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        out = done.stdout.decode()
+        show = out.index("Image Quality\n  Resolution:\n")
+        json_at = out.index('{\n  "printer": "orvane-vezel4",')
+        summary = out.index("Image Quality\n  Resolution: 600 dpi\n")
+        options = out.index("WaitMode=normal\n")
+        self.assertLess(show, json_at)
+        self.assertLess(json_at, summary)
+        self.assertLess(summary, options)
+        self.assertTrue(out.endswith("\ncom.apple.print.JobInfo.PMJobName=T\n"))
+
+    def test_the_system_version_decides_whether_scale_to_fit_counts(self):
+        # Scaled to fit onto A5, no stapling (a constraint); a system before 10.4 has no scale to
+        # fit, so the staple pop-up stays usable.
+        shown = {}
+        with features() as folder:
+            for version in [None, "1049", "0x1039"]:
+                extra = ["--system-version", version] if version else []
+                done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), *extra,
+                           "--fit-to", "A5", "--check", "OVCollate", "--show")
+                self.assertEqual(done.returncode, 0, done.stderr.decode())
+                staple = [line for line in done.stdout.decode().splitlines()
+                          if line.startswith("  [Off]  ") and "1 Staple (Upper Left)" in line]
+                self.assertEqual(len(staple), 1, done.stdout.decode())
+                shown[version] = "(disabled)  choices" in staple[0]
+        self.assertEqual(shown, {None: True, "1049": True, "0x1039": False})
+
+    def test_options_are_the_exact_bytes_of_the_job_options(self):
+        with features() as folder:
+            done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--printer",
+                       "Office", "--select", "Punch=3Hole", "--paper", "A3", "--select",
+                       "Staple=1PLU", "--check", "OVDuplex", "--uncheck", "OVCollate",
+                       "--options", "--title", "Caf\u00e9 'plan' A")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        lines = done.stdout.decode().splitlines(keepends=True)
+        # Marked PPD options in PPD order (the panels' choices among them), Punch moved off three
+        # holes by the A3 paper, PageSize marked with the document's paper; then the settings'
+        # strings; the job name last.
+        self.assertEqual(lines[:3], ["WaitMode=normal\n", "OVAuthentication=False\n",
+                                     "OVSectionManagement=False\n"])
+        for line in ["OVCollate=False\n", "OVDuplex=True\n", "Staple=1PLU\n", "Punch=None\n",
+                     "PageSize=A3\n"]:
+            self.assertIn(line, lines)
+        self.assertLess(lines.index("OVCollate=False\n"), lines.index("Staple=1PLU\n"))
+        self.assertLess(lines.index("Staple=1PLU\n"), lines.index("PageSize=A3\n"))
+        self.assertEqual(lines[-1], "com.apple.print.JobInfo.PMJobName=Caf\u00e9 'plan' A\n")
+        self.assertEqual(len(lines), len(set(lines)))
+
+    def test_filter_writes_what_the_printer_receives(self):
+        sys.path.insert(0, str(ARGS.e2e))
+        import pjl_rules  # noqa: E402 (the device's rules, shared with the end-to-end tests)
+
+        body = b"%!PS-Adobe-3.0\n72 720 moveto (filtered) show showpage\n%%EOF\n"
+        with tempfile.TemporaryDirectory() as scratch, features() as folder:
+            job = Path(scratch) / "Quarterly report.ps"
+            job.write_bytes(body)
+            done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--filter",
+                       str(job), "--filter-program", str(ARGS.filter))
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        # No Security page here: no login name; WaitMode at its default prints at once.
+        expected = pjl_rules.enveloped(
+            pjl_rules.header(b"Quarterly report.ps", b"", [b"@PJL SET HOLD = OFF\n"]), body)
+        self.assertEqual(done.stdout, expected, pjl_rules.first_difference(done.stdout, expected))
+
+    def test_filter_gets_the_ppd_and_the_job_options_as_the_spooler_gives_them(self):
+        with tempfile.TemporaryDirectory() as scratch, features() as folder:
+            report = Path(scratch) / "report"
+            fake = Path(scratch) / "fake-filter"
+            fake.write_text("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$3\" \"$4\" \"$5\" \"$6\" "
+                            f"\"$PPD\" > '{report}'\necho 'the printer gets this'\n")
+            fake.chmod(0o755)
+            done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--title",
+                       "it's", "--filter", "/tmp/job.ps", "--filter-program", str(fake))
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            self.assertEqual(done.stdout, b"the printer gets this\n")
+            count, job_id, title, copies, options, file, ppd = report.read_text().splitlines()
+        self.assertEqual((count, job_id, title, copies, file, ppd),
+                         ("6", "1", "it's", "1", "/tmp/job.ps", str(ARGS.ppd)))
+        self.assertTrue(options.startswith("WaitMode='normal' OVAuthentication='False' "))
+        self.assertTrue(options.endswith(" com.apple.print.JobInfo.PMJobName='it\\'s'"))
+
+    def test_a_failing_filter_is_a_system_failure(self):
+        with features() as folder:
+            done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--filter",
+                       "/tmp/job.ps", "--filter-program", "/bin/false")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn(b"the filter /bin/false ended with status 1", done.stderr)
+
+    def test_the_settings_file_carries_the_choices_to_the_next_run(self):
+        with tempfile.TemporaryDirectory() as scratch, features() as folder:
+            settings = Path(scratch) / "settings.plist"
+            common = ["--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--settings",
+                      str(settings)]
+            done = run(*common, "--select", "Staple=2PL", "--fit-to", "Letter")
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            self.assertEqual(settings.stat().st_mode & 0o777, 0o600)
+            self.assertIn(b"<key>Staple</key>", settings.read_bytes())
+            done = run(*common, "--summary")
+            self.assertIn(b"  Staple: 2 Staples (Left)\n", done.stdout)
+            # A run that ends on an action it cannot carry out saves nothing.
+            before = settings.read_bytes()
+            done = run(*common, "--select", "Staple=1PLU", "--select", "Nope=x")
+            self.assertEqual(done.returncode, 2)
+            self.assertEqual(settings.read_bytes(), before)
+
+    def test_help_and_the_man_page_list_every_flag(self):
+        done = run("--help")
+        self.assertEqual(done.returncode, 0)
+        help_flags = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", done.stdout.decode()))
+        page = ARGS.man.read_text().replace("\\-", "-")
+        man_flags = set(re.findall(r"(?<![\w-])--([a-z][a-z-]*)", page))
+        self.assertEqual({flag[2:] for flag in help_flags}, man_flags)
+        for flag in ["ppd", "printer", "queue", "plugins", "settings", "select", "check",
+                     "uncheck", "user", "type", "password", "paper", "landscape", "fit-to",
+                     "show", "json", "summary", "options", "print", "filter", "filter-program",
+                     "title", "system-version", "help"]:
+            self.assertIn(flag, man_flags)
+
+
+def main() -> int:
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for name in ["program", "bundles", "boundary-bundle", "ppd", "partial-ppd", "filter", "man",
+                 "e2e"]:
+        parser.add_argument(f"--{name}", required=True, type=Path)
+    ARGS, rest = parser.parse_known_args()
+    return 0 if unittest.main(argv=[sys.argv[0], *rest], exit=False).result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

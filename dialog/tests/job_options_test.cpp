@@ -1,0 +1,120 @@
+// The job options the print step hands on, and how the filter gets them: the marked PPD options
+// in PPD order, the print settings' string entries over them, the job name last; the option
+// string the filter parses back; the filter's command line and environment.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "cupsapi/options.h"
+#include "dialog/filter_run.h"
+#include "dialog_support.h"
+
+namespace vezel4::dialog::testing {
+namespace {
+
+// A dialog on job_options.ppd without panels: only the PPD's defaults are marked.
+class JobOptions : public ::testing::Test {
+ protected:
+  TemporaryFolder noPlugins_;
+  OpenDialog dialog_{noPlugins_.path().string(), fixture("job_options.ppd")};
+};
+
+TEST_F(JobOptions, AreTheMarkedOptionsInPpdOrderThenTheSettingsThenTheJobName) {
+  ASSERT_TRUE(dialog_);
+  host::PMPrintSettings& settings = dialog_->settings();
+  settings.setValue("Alpha", cf::str("True"), false);           // takes the marked option's place
+  settings.setValue("Zeta.key", cf::str("last of the settings"), false);
+  settings.setValue("Beta.key", cf::str("Ana P\u00e9rez"), false);
+  settings.setValue("bad key", cf::str("x"), false);            // no CUPS option name
+  settings.setValue("quote'key", cf::str("x"), false);
+  settings.setValue("Number.key", cf::Number::create(2), false);  // not a string
+  settings.setValue(kJobNameKey, cf::str("from the settings"), false);
+
+  EXPECT_EQ(dialog_->jobOptions("Report.ps"),
+            (OptionList{{"Zed", "One"},
+                        {"Mode", "normal"},
+                        {"Alpha", "True"},
+                        {"PageSize", "Letter"},  // marking PageSize took PageRegion's mark
+                        {"Beta.key", "Ana P\u00e9rez"},
+                        {"Zeta.key", "last of the settings"},
+                        {std::string{kJobNameKey}, "Report.ps"}}));
+  // Without a job name the settings' own entry stands.
+  EXPECT_EQ(dialog_->jobOptions(std::nullopt).back(),
+            (std::pair<std::string, std::string>{std::string{kJobNameKey}, "from the settings"}));
+}
+
+TEST_F(JobOptions, ThePrintStepMarksTheDocumentsPageSize) {
+  ASSERT_TRUE(dialog_);
+  const auto pageSize = [&] {
+    std::map<std::string, std::string> options;
+    for (const auto& [key, value] : dialog_->jobOptions(std::nullopt)) options[key] = value;
+    return options.contains("PageSize") ? options.at("PageSize") : "(none)";
+  };
+  ASSERT_EQ(dialog_->setPaperSize("A4"), ActionStatus::kDone);
+  EXPECT_EQ(pageSize(), "Letter");  // marked at the print step, not before
+  ASSERT_TRUE(dialog_->runPrintStep().mayPrint);
+  EXPECT_EQ(pageSize(), "A4");
+
+  // A paper of the document's own leaves the marks as they are.
+  dialog_->setPaper("Postcard", 283, 420);
+  cupsapi::markOption(dialog_->ppd(), "PageSize", "Letter");
+  ASSERT_TRUE(dialog_->runPrintStep().mayPrint);
+  EXPECT_EQ(pageSize(), "Letter");
+}
+
+TEST(OptionString, IsReadBackByCupsToTheSameNamesAndValues) {
+  const OptionList options = {{"plain", "word"},
+                              {"empty", ""},
+                              {"blanks", "two  words\tand a tab"},
+                              {"quotes", "it's \"quoted\""},
+                              {"backslash", "C:\\path\\"},
+                              {"comma", "a,b"},
+                              {"braces", "{x=1}"},
+                              {"utf8", "Ana P\u00e9rez"},
+                              {"com.apple.print.JobInfo.PMJobName", "Q3 report"}};
+  const std::string text = cupsapi::optionString(options);
+  const cupsapi::JobOptions parsed{text.c_str()};
+  EXPECT_EQ(parsed.count(), static_cast<int>(options.size())) << text;
+  for (const auto& [key, value] : options) {
+    EXPECT_EQ(parsed.get(key.c_str()), std::optional<std::string_view>{value}) << key << " in " << text;
+  }
+}
+
+TEST(Filter, RunsWithTheSpoolersCommandLineAndThePpdVariable) {
+  TemporaryFolder folder;
+  const auto report = folder.path() / "report";
+  const auto program = folder.path() / "filter";
+  {
+    std::ofstream script{program};
+    script << "#!/bin/sh\n"
+              "{ printf '%s\\n' \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" \"$6\" \"$#\" \"$PPD\"; } > '"
+           << report.string() << "'\nexit 7\n";
+  }
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const FilterJob job{.program = program.string(),
+                      .ppdPath = "/etc/cups/ppd/Queue1.ppd",
+                      .printer = "Queue1",
+                      .user = "jdoe",
+                      .title = "Q3 report",
+                      .options = {{"WaitMode", "secure"}, {"name", "it's"}},
+                      .file = "/tmp/job.ps"};
+  std::string error;
+  EXPECT_EQ(runFilter(job, &error), 7) << error;
+  std::ifstream in{report};
+  std::stringstream lines;
+  lines << in.rdbuf();
+  EXPECT_EQ(lines.str(),
+            "1\njdoe\nQ3 report\n1\nWaitMode='secure' name='it\\'s'\n/tmp/job.ps\n6\n"
+            "/etc/cups/ppd/Queue1.ppd\n");
+
+  FilterJob absent = job;
+  absent.program = (folder.path() / "absent").string();
+  EXPECT_EQ(runFilter(absent, &error), -1);
+  EXPECT_NE(error.find("absent"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace vezel4::dialog::testing

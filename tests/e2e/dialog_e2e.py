@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Jobs printed with vezel4-print through the panels to a private cupsd on 127.0.0.1.
+
+Each case runs vezel4-print --queue on a file: queue of the product PPD (with the built filter),
+choosing through the panels as a user would, and prints a PostScript job. What the device
+receives is compared byte for byte with what the rules give: the PJL envelope and header built
+here from the header rules (the password texts from vezel4-codec, which is deterministic), around
+the PostScript that pstops makes of the job with the PPD options the case expects (taken from a
+reference queue whose filter passes it through).
+
+Usage: dialog_e2e.py --program PATH --filter PATH --ppd PATH --codec PATH --plugins DIR [--keep]
+                     [--case NAME ...]
+Exit status: 0 every case passed, 1 a case failed, 77 skipped (not root).
+"""
+
+from __future__ import annotations
+
+import argparse
+import dataclasses
+import json
+import os
+import pwd
+import re
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from pjl_rules import (enveloped, first_difference, header, nfc, password_bytes,
+                       without_final_ctrl_d)
+from private_cups import PrivateCups, reference_ppd, run, unavailable
+
+JOB = b"".join([
+    b"%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n",
+    b"%%Page: 1 1\n/Courier findfont 12 scalefont setfont 72 720 moveto (one) show showpage\n",
+    b"%%Page: 2 2\n72 720 moveto (two) show showpage\n",
+    b"%%EOF\n",
+])
+
+HOLD_OFF = [b"@PJL SET HOLD = OFF\n"]
+
+
+@dataclasses.dataclass
+class Case:
+    name: str
+    title: str
+    actions: list[str]
+    # The header lines after OVCOE; a callable gets the cipher bytes of the case's passwords.
+    mode_lines: object
+    # The PPD choices the job must carry (besides the defaults): the reference job's options.
+    ppd_options: dict[str, str]
+    passwords: list[str] = dataclasses.field(default_factory=list)  # standard input, in order
+    # A refused print: the exit status, a text the messages hold, and no job.
+    refused: tuple[int, str] | None = None
+    # What pstops must have written for the case to prove anything.
+    feature: bytes | None = None
+
+
+def cases() -> list[Case]:
+    return [
+        Case("secure print", "Quarterly report",
+             ["--select", "WaitMode=secure", "--type", "secure-id=1234", "--password", "secure"],
+             lambda keys: [b"@PJL SET HOLD = ON\n", b"@PJL SET HOLDTYPE = PRIVATE\n",
+                           b'@PJL SET OVJOBID = "1234"\n',
+                           b'@PJL SET HOLDKEY = "' + keys[0] + b'"\n'],
+             {"WaitMode": "secure"}, passwords=["Pa55word"]),
+        Case("store in a document box", "Minutes",
+             ["--select", "WaitMode=store", "--type", "box-number=0042", "--type",
+              "box-file-name=Board minutes"],
+             lambda keys: [b"@PJL SET BOXHOLD = STORE\n", b"@PJL SET BOXNUM = 42\n",
+                           b'@PJL SET BOXFILENAME = "Board minutes"\n'],
+             {"WaitMode": "store"}),
+        # No file name: the box takes the job name, in NFC.
+        Case("store and print", "Cafe\u0301 plan",
+             ["--select", "WaitMode=storeprint", "--type", "box-number=0042"],
+             lambda keys: [b"@PJL SET BOXHOLD = STOREANDPRINT\n", b"@PJL SET BOXNUM = 42\n",
+                           b'@PJL SET BOXFILENAME = "' + nfc("Caf\u00e9 plan") + b'"\n'],
+             {"WaitMode": "storeprint"}),
+        Case("authentication as a private user", "Payroll",
+             ["--check", "OVAuthentication", "--user", "private", "--type", "user-name=jdoe",
+              "--password", "user"],
+             lambda keys: HOLD_OFF + [b"@PJL SET BOXHOLDTYPE = PRIVATE\n",
+                                      b'@PJL SET OVUSERNAME = "jdoe"\n',
+                                      b'@PJL SET OVUSERKEY = "' + keys[0] + b'"\n'],
+             {"OVAuthentication": "True"}, passwords=["user-password-1"]),
+        Case("account track", "Budget",
+             ["--check", "OVSectionManagement", "--type", "section-name=Sales", "--password",
+              "section"],
+             lambda keys: HOLD_OFF + [b'@PJL SET OVSECTIONNAME = "Sales"\n',
+                                      b'@PJL SET OVSECTIONKEY = "' + keys[0] + b'"\n'],
+             {"OVSectionManagement": "True"}, passwords=["acct-42"]),
+        # Three holes cannot be punched in A3: the Finishing page moves the choice back to none.
+        Case("a finishing option moved by a constraint", "Poster",
+             ["--select", "Punch=3Hole", "--paper", "A3"],
+             lambda keys: HOLD_OFF, {"PageSize": "A3", "Punch": "None"},
+             feature=b"%%BeginFeature: *Punch None"),
+        # Secure print without an identifier: the Security check alerts and stops the print.
+        Case("a print refused by the Security check", "Refused",
+             ["--select", "WaitMode=secure"], lambda keys: [], {},
+             refused=(3, "alert: ")),
+    ]
+
+
+def full_user_name() -> bytes:
+    """The account's full name as the panels store it: its GECOS field up to the first comma,
+    else the login name."""
+    entry = pwd.getpwuid(os.geteuid())
+    return (entry.pw_gecos.split(",", 1)[0] or entry.pw_name).encode()
+
+
+def codec_cipher(codec: Path, password: str) -> bytes:
+    # The password goes in on standard input, never on a command line.
+    text = run(str(codec), "encode-password", input=password + "\n", text=True).stdout.strip()
+    return password_bytes(text)
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, type=Path, help="the built vezel4-print")
+    parser.add_argument("--filter", required=True, type=Path, help="the built OVVezel4Filter")
+    parser.add_argument("--ppd", required=True, type=Path, help="the product PPD")
+    parser.add_argument("--codec", required=True, type=Path, help="the built vezel4-codec")
+    parser.add_argument("--plugins", required=True, type=Path, help="the built panel bundles")
+    parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
+    parser.add_argument("--case", action="append", help="run only the cases with these names")
+    args = parser.parse_args()
+
+    if (status := unavailable()) is not None:
+        return status
+
+    selected = [c for c in cases() if not args.case or c.name in args.case]
+    started = time.monotonic()
+    cups = PrivateCups(args.filter.resolve(), args.keep)
+    failures = 0
+    try:
+        cups.start()
+        ppd = args.ppd.resolve()
+        ref_ppd = cups.root / "reference.ppd"
+        reference_ppd(ppd, ref_ppd)
+        env = dict(cups.environment(), VEZEL4_PLUGINS=str(args.plugins.resolve()))
+        checks = [(case.name, lambda n, c=case: check(cups, c, n, args, ppd, ref_ppd, env))
+                  for case in selected]
+        if not args.case:
+            checks.append(("the queue's PPD, and what CUPS refuses",
+                           lambda n: check_queue(cups, n, args, ppd, env)))
+        for number, (name, run_check) in enumerate(checks, 1):
+            problems = run_check(number)
+            if problems:
+                failures += 1
+                print(f"FAIL  {name}")
+                for problem in problems:
+                    print("    " + problem.replace("\n", "\n    "))
+            else:
+                print(f"ok    {name}")
+    finally:
+        cups.stop()
+    elapsed = time.monotonic() - started
+    print(f"{len(checks) - failures} passed, {failures} failed, {elapsed:.2f} s"
+          + (f" (kept {cups.root})" if args.keep else ""))
+    return 1 if failures else 0
+
+
+def check(cups: PrivateCups, case: Case, number: int, args: argparse.Namespace, ppd: Path,
+          ref_ppd: Path, env: dict[str, str]) -> list[str]:
+    queue = f"dialog{number}"
+    document = cups.root / f"{queue}.ps"
+    document.write_bytes(JOB)
+    output = cups.add_queue(queue, ppd)
+    jobs_before = set(cups.jobs())
+    done = subprocess.run(
+        [str(args.program), "--queue", queue, *case.actions, "--title", case.title, "--print",
+         str(document)],
+        input="".join(p + "\n" for p in case.passwords), capture_output=True, text=True,
+        env=env, timeout=60)
+    passwords_leaked = [p for p in case.passwords if p in done.stdout + done.stderr]
+    if passwords_leaked:
+        return [f"a password appears in the output: {done.stdout + done.stderr!r}"]
+
+    if case.refused:
+        status, message = case.refused
+        problems = []
+        if done.returncode != status or message not in done.stderr:
+            problems.append(f"vezel4-print ended {done.returncode}, not {status} with "
+                            f"{message!r}: {done.stderr!r}")
+        if done.stdout:
+            problems.append(f"it wrote {done.stdout!r}")
+        if set(cups.jobs()) != jobs_before:
+            problems.append(f"a job was queued: {set(cups.jobs()) - jobs_before}")
+        return problems
+
+    match = re.fullmatch(rf"request id is {queue}-(\d+) \(1 file\(s\)\)\n", done.stdout)
+    if done.returncode != 0 or not match:
+        return [f"vezel4-print ended {done.returncode}: {done.stdout!r} {done.stderr!r}"]
+    job_id = int(match.group(1))
+
+    # The reference job: the same document through pstops with the PPD options the case expects.
+    ref_output = cups.add_queue(f"{queue}ref", ref_ppd)
+    ref_id = cups.submit(f"{queue}ref", document, case.title, case.ppd_options,
+                         raw_postscript=False)
+    states = cups.wait_for({job_id, ref_id})
+    if any(state != "completed" for state in states.values()):
+        return [f"jobs ended {states}", cups.job_log(job_id)]
+    pstops = ref_output.read_bytes()
+    if case.feature is not None and case.feature not in pstops:
+        return [f"pstops wrote no {case.feature!r}: the case would prove nothing"]
+
+    keys = [codec_cipher(args.codec, p) for p in case.passwords]
+    head = header(nfc(case.title), full_user_name(), case.mode_lines(keys))
+    expected = enveloped(head, without_final_ctrl_d(pstops))
+    actual = output.read_bytes() if output.exists() else b""
+    if actual != expected:
+        return [first_difference(actual, expected), cups.job_log(job_id)]
+    return []
+
+
+def check_queue(cups: PrivateCups, number: int, args: argparse.Namespace, ppd: Path,
+                env: dict[str, str]) -> list[str]:
+    """The dialog takes the queue's PPD and name from CUPS; a queue CUPS does not know, and a job
+    CUPS refuses, are system failures (status 1) that queue nothing."""
+    problems = []
+    queue = f"dialog{number}"
+    cups.add_queue(queue, ppd)
+    document = cups.root / f"{queue}.ps"
+    document.write_bytes(JOB)
+    program = [str(args.program), "--queue"]
+    done = subprocess.run([*program, queue, "--json"], capture_output=True, text=True, env=env,
+                          timeout=60)
+    state = json.loads(done.stdout) if done.returncode == 0 else {}
+    if state.get("queue") != queue or state.get("printer") != queue or \
+            [p["bundle"] for p in state.get("panels", [])][:1] != ["SecurityPanel"]:
+        problems.append(f"--json of the queue: {done.returncode} {done.stderr!r}")
+
+    jobs_before = set(cups.jobs())
+    done = subprocess.run([*program, "no-such-queue", "--show"], capture_output=True, text=True,
+                          env=env, timeout=60)
+    if done.returncode != 1 or done.stdout or \
+            "cannot get the PPD of the queue no-such-queue" not in done.stderr:
+        problems.append(f"an unknown queue ended {done.returncode}: {done.stderr!r}")
+    run("cupsreject", "-h", cups.server, queue)
+    done = subprocess.run([*program, queue, "--print", str(document)], capture_output=True,
+                          text=True, env=env, timeout=60)
+    if done.returncode != 1 or done.stdout or "CUPS refused the job: " not in done.stderr:
+        problems.append(f"a refused job ended {done.returncode}: {done.stdout!r} "
+                        f"{done.stderr!r}")
+    if set(cups.jobs()) != jobs_before:
+        problems.append(f"a job was queued: {set(cups.jobs()) - jobs_before}")
+    return problems
+
+
+if __name__ == "__main__":
+    sys.exit(main())

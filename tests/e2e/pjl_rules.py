@@ -1,0 +1,83 @@
+"""What the device must receive: the value encodings the job options carry and the PJL envelope
+and job header the filter writes, built from their rules (never by running the filter).
+"""
+
+from __future__ import annotations
+
+import unicodedata
+
+ESC = b"\x1b"
+UEL = ESC + b"%-12345X"
+UEL_PJL_JOB = UEL + b"@PJL JOB"
+UEL_PJL_EOJ = UEL + b"@PJL EOJ"
+ENTER_POSTSCRIPT = b"@PJL ENTER LANGUAGE = POSTSCRIPT\n"
+
+KEY = "local.orvane.printers.vezel4."
+JOB_NAME = "com.apple.print.JobInfo.PMJobName"
+BORDER = "com.apple.print.PrintSettings.PMBorder..b."
+
+
+def nibble(data: bytes) -> str:
+    """Nibble text: each byte as the characters 0x30 + high nibble, 0x30 + low nibble."""
+    return "".join(chr(0x30 + (b >> 4)) + chr(0x30 + (b & 0x0F)) for b in data)
+
+
+def nibble_text(text: str) -> str:
+    return nibble(text.encode("utf-8"))
+
+
+def password_text(cipher: bytes) -> str:
+    """Password text: the 72 cipher bytes as nibble text, that as lowercase hex text."""
+    assert len(cipher) == 72
+    text = "".join(f"{ord(c):02x}" for c in nibble(cipher))
+    assert len(text) == 288
+    return text
+
+
+def password_bytes(text: str) -> bytes:
+    """The cipher bytes of a password text: hex text to nibble text to bytes."""
+    nibbles = bytes.fromhex(text).decode("ascii")
+    return bytes(((ord(h) - 0x30) * 16 + (ord(l) - 0x30)) % 256
+                 for h, l in zip(nibbles[0::2], nibbles[1::2]))
+
+
+def quoted_safe(value: bytes) -> bytes:
+    """A quoted PJL value as the filter writes it: without '"' and without C0 and DEL bytes."""
+    return bytes(b for b in value if b != 0x22 and b >= 0x20 and b != 0x7F)
+
+
+def nfc(text: str) -> bytes:
+    return unicodedata.normalize("NFC", text).encode("utf-8")
+
+
+def header(job_name: bytes, user_name: bytes, mode_lines: list[bytes]) -> bytes:
+    """The PJL job header: the fixed lines, the two names, OVCOE, then the job's own lines."""
+    return b"".join([
+        b'@PJL COMMENT "HEADER ORVANE T410 PS"\n',
+        b'@PJL COMMENT "Driver version : 3.4.0"\n',
+        b"@PJL SET STRINGCODESET = UTF8\n",
+        b'@PJL SET JOBNAME = "' + job_name + b'"\n',
+        b'@PJL SET USERNAME = "' + user_name + b'"\n',
+        b"@PJL SET OVCOE = 72\n",
+        *mode_lines,
+    ])
+
+
+def enveloped(head: bytes, body: bytes) -> bytes:
+    """A job that arrived without a PJL envelope, as the filter must send it."""
+    return UEL_PJL_JOB + b"\n" + head + ENTER_POSTSCRIPT + body + UEL_PJL_EOJ + b"\n" + UEL
+
+
+def without_final_ctrl_d(body: bytes) -> bytes:
+    """The copy rule for the end of a job: a lone Ctrl-D after a "%%EOF" LF line is dropped."""
+    assert body.endswith(b"%%EOF\n\x04"), "the job is meant to end in %%EOF LF Ctrl-D"
+    return body[:-1]
+
+
+def first_difference(actual: bytes, expected: bytes) -> str:
+    at = next((i for i, (a, e) in enumerate(zip(actual, expected)) if a != e),
+              min(len(actual), len(expected)))
+    start = max(0, at - 60)
+    return (f"first difference at byte {at} (got {len(actual)} bytes, expected {len(expected)})\n"
+            f"    got:      {actual[start:at + 60]!r}\n"
+            f"    expected: {expected[start:at + 60]!r}")

@@ -1,0 +1,265 @@
+"""A private cupsd on 127.0.0.1 for the end-to-end tests and the demo.
+
+The spooler runs from a folder of its own (configuration, spool, logs, a server-bin folder with
+the system's helpers and the product filter), listens on a free loopback port, and is stopped by
+the pid it was started with. It needs root: cupsd runs only root-owned filters and switches to
+the "lp" user.
+
+    cups = PrivateCups(Path("build/filter/OVVezel4Filter"), keep=False)
+    try:
+        cups.start()
+        output = cups.add_queue("q", Path("ppd/orvane-vezel4.ppd"))   # a file: queue
+        job = cups.submit("q", Path("job.ps"), "title", {"WaitMode": "normal"}, raw_postscript=True)
+        cups.wait_for({job})
+    finally:
+        cups.stop()
+"""
+
+from __future__ import annotations
+
+import os
+import re
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+SKIP = 77
+HOST = "127.0.0.1"
+
+
+CUPS_FILES_CONF = """\
+ServerRoot {t}/etc
+ServerBin {t}/serverbin
+RequestRoot {t}/spool
+TempDir {t}/spool/tmp
+CacheDir {t}/cache
+StateDir {t}/state
+Printcap {t}/state/printcap
+ErrorLog {t}/log/error_log
+AccessLog {t}/log/access_log
+PageLog {t}/log/page_log
+FileDevice Yes
+User lp
+Group lp
+SystemGroup root
+"""
+
+CUPSD_CONF = """\
+LogLevel debug
+MaxLogSize 0
+PreserveJobFiles No
+Listen {host}:{port}
+Browsing No
+BrowseLocalProtocols none
+DefaultShared No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow from {host}
+</Location>
+<Policy default>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+"""
+
+GET_JOBS_TEST = """\
+{
+  OPERATION Get-Jobs
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR keyword which-jobs all
+  ATTR keyword requested-attributes job-id,job-state,job-state-reasons
+  STATUS successful-ok
+  DISPLAY job-id
+  DISPLAY job-state
+  DISPLAY job-state-reasons
+}
+"""
+
+PASS_THROUGH_FILTER = """\
+#!/bin/sh
+# Shows what reaches the product filter's place in the chain.
+if [ -n "$6" ]; then exec cat -- "$6"; else exec cat; fi
+"""
+
+TERMINAL_STATES = {"completed", "canceled", "aborted", "processing-stopped"}
+
+
+def unavailable() -> int | None:
+    """None when a private cupsd can run here; else, with the reason printed, the status a test
+    ends with: SKIP without root, 1 when a CUPS program is missing."""
+    if os.geteuid() != 0:
+        print("SKIP: the end-to-end jobs need root (cupsd runs only root-owned filters and "
+              "switches to the lp user)")
+        return SKIP
+    for tool in ["cupsd", "lpadmin", "lp", "ipptool", "cups-config"]:
+        if shutil.which(tool) is None:
+            print(f"FAIL: {tool} is missing (scripts/deps installs it)")
+            return 1
+    return None
+
+
+def run(*args: str, **kwargs) -> subprocess.CompletedProcess:
+    return subprocess.run(args, check=True, capture_output=True, **kwargs)
+
+
+def install_root_program(source: Path, target: Path) -> None:
+    """CUPS runs only programs that are root-owned, writable by nobody else, in such a folder."""
+    shutil.copyfile(source, target)
+    os.chown(target, 0, 0)
+    os.chmod(target, 0o755)
+
+
+class PrivateCups:
+    def __init__(self, product_filter: Path, keep: bool):
+        self.keep = keep
+        self.root = Path(tempfile.mkdtemp(prefix="vezel4-e2e."))
+        self.root.chmod(0o755)  # the lp user must pass through every folder on the way
+        self.port = self._free_port()
+        self.server = f"{HOST}:{self.port}"
+        self.process: subprocess.Popen | None = None
+        self._lay_out(product_filter)
+
+    @staticmethod
+    def _free_port() -> int:
+        with socket.socket() as s:
+            s.bind((HOST, 0))
+            return s.getsockname()[1]
+
+    def _lay_out(self, product_filter: Path) -> None:
+        t = self.root
+        for folder in ["etc", "spool/tmp", "cache", "state", "log", "out",
+                       "serverbin/filter", "serverbin/daemon", "serverbin/backend"]:
+            (t / folder).mkdir(parents=True, exist_ok=True)
+        for folder in [t, t / "serverbin", t / "serverbin/filter", t / "serverbin/daemon",
+                       t / "serverbin/backend"]:
+            folder.chmod(0o755)
+        # A server-bin folder of our own: the system's helpers and filters (cups-exec, pstops)
+        # by link, the product filter as a root-owned copy, so the PPD's *cupsFilter2 finds
+        # "OVVezel4Filter" by name as it will in the installed system.
+        system_bin = Path(run("cups-config", "--serverbin", text=True).stdout.strip())
+        for kind in ["filter", "daemon", "backend"]:
+            for program in (system_bin / kind).iterdir():
+                (t / "serverbin" / kind / program.name).symlink_to(program)
+        install_root_program(product_filter, t / "serverbin/filter/OVVezel4Filter")
+        pass_through = t / "pass-through"
+        pass_through.write_text(PASS_THROUGH_FILTER)
+        install_root_program(pass_through, t / "serverbin/filter/vezel4-e2e-pass-through")
+        (t / "etc/cups-files.conf").write_text(CUPS_FILES_CONF.format(t=t))
+        (t / "etc/cupsd.conf").write_text(CUPSD_CONF.format(host=HOST, port=self.port))
+        (t / "get-jobs.test").write_text(GET_JOBS_TEST)
+
+    def start(self) -> None:
+        t = self.root
+        self.process = subprocess.Popen(
+            ["cupsd", "-f", "-c", str(t / "etc/cupsd.conf"), "-s", str(t / "etc/cups-files.conf")],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError("cupsd ended at start: "
+                                   + self.process.stderr.read().decode(errors="replace")
+                                   + self.log_tail())
+            try:
+                with socket.create_connection((HOST, self.port), timeout=0.2):
+                    return
+            except OSError:
+                time.sleep(0.02)
+        raise RuntimeError("cupsd did not listen within 10 s" + self.log_tail())
+
+    def stop(self) -> None:
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()  # SIGTERM to the pid we started
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.process is not None and self.process.stderr:
+            self.process.stderr.close()
+        if not self.keep:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def log_tail(self, lines: int = 40) -> str:
+        log = self.root / "log/error_log"
+        if not log.exists():
+            return ""
+        return "\n" + "\n".join(log.read_text(errors="replace").splitlines()[-lines:])
+
+    def job_log(self, job_id: int) -> str:
+        log = self.root / "log/error_log"
+        tag = f"[Job {job_id}] "
+        return "\n".join(line for line in log.read_text(errors="replace").splitlines()
+                         if tag in line)
+
+    def add_queue(self, name: str, ppd: Path) -> Path:
+        output = self.root / "out" / f"{name}.prn"
+        # -E after -p enables the queue (before it, it would ask for encryption).
+        run("lpadmin", "-h", self.server, "-p", name, "-E", "-v", f"file:{output}", "-P", str(ppd))
+        return output
+
+    def submit(self, queue: str, document: Path, title: str, options: dict[str, str],
+               raw_postscript: bool) -> int:
+        args = ["lp", "-h", self.server, "-d", queue, "-t", title]
+        if raw_postscript:
+            args += ["-o", "document-format=application/vnd.cups-postscript"]
+        for key, value in options.items():
+            args += ["-o", f"{key}={option_value(value)}"]
+        answer = run(*args, str(document), text=True).stdout
+        match = re.search(r"request id is \S+-(\d+) ", answer)
+        if not match:
+            raise RuntimeError(f"lp gave no job id: {answer!r}")
+        return int(match.group(1))
+
+    def environment(self) -> dict[str, str]:
+        """This process's environment with the spooler as the CUPS clients' server."""
+        return dict(os.environ, CUPS_SERVER=self.server)
+
+    def jobs(self) -> dict[int, str]:
+        """Every job the spooler knows, finished or not, with its state."""
+        answer = run("ipptool", "-c", f"ipp://{self.server}/", str(self.root / "get-jobs.test"),
+                     text=True).stdout
+        states: dict[int, str] = {}
+        for row in answer.splitlines()[1:]:
+            fields = row.split(",", 2)
+            if len(fields) >= 2 and fields[0].isdigit():
+                states[int(fields[0])] = fields[1]
+        return states
+
+    def wait_for(self, job_ids: set[int], timeout: float = 60) -> dict[int, str]:
+        """The final state of each job ("completed", "processing-stopped", …)."""
+        deadline = time.monotonic() + timeout
+        states: dict[int, str] = {}
+        while time.monotonic() < deadline:
+            states = self.jobs()
+            if all(states.get(j) in TERMINAL_STATES for j in job_ids):
+                return {j: states[j] for j in job_ids}
+            time.sleep(0.03)
+        raise RuntimeError(f"jobs not finished within {timeout} s: {states}")
+
+
+def option_value(value: str) -> str:
+    """A value in the form cupsParseOptions reads back unchanged: quoted, with \\ and ' escaped."""
+    if value == "":
+        return ""
+    return "'" + value.replace("\\", "\\\\").replace("'", "\\'") + "'"
+
+
+def reference_ppd(ppd: Path, target: Path) -> None:
+    """The product PPD with the pass-through filter in the product filter's place."""
+    text = ppd.read_bytes()
+    replaced = text.replace(b" 100 OVVezel4Filter\"", b" 100 vezel4-e2e-pass-through\"")
+    assert replaced != text
+    target.write_bytes(replaced)

@@ -1,0 +1,39 @@
+#pragma once
+// Reading one line of text, such as a password, from the standard input of a command-line tool,
+// with the terminal's echo off while a password is typed.
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+
+#include <termios.h>
+
+namespace vezel4::terminal {
+
+// Switches the echo of the terminal on standard input off while it lives (nothing when standard
+// input is no terminal).
+class EchoOff {
+ public:
+  EchoOff();
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+  ~EchoOff();
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+enum class LineStatus {
+  kRead,       // a line (maybe empty) was read
+  kNoInput,    // the input ended before any byte
+  kTooLong,    // the line is longer than the limit; nothing of it is kept
+  kReadError,  // the input could not be read
+};
+
+// One line of `in` into `line`, without its LF (and a CR before it), of at most `maxLength`
+// bytes. Reads up to and with the LF, or to the end of the input; a line that is too long stops
+// the reading where it passes the limit.
+[[nodiscard]] LineStatus readLine(std::istream& in, std::size_t maxLength, std::string& line);
+
+}  // namespace vezel4::terminal
