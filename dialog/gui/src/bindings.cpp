@@ -263,16 +263,6 @@ class BlankBinding final : public Binding {
 
 }  // namespace
 
-void Connections::disconnectAll() noexcept {
-  for (const Handler& handler : handlers_) {
-    if (g_signal_handler_is_connected(handler.instance, handler.id)) {
-      g_signal_handler_disconnect(handler.instance, handler.id);
-    }
-    g_object_unref(handler.instance);
-  }
-  handlers_.clear();
-}
-
 Binding::Binding(RendererContext& context, toolkit::NSView& view, GtkWidget* widget)
     : context_(context), view_(view), widget_(widget) {
   // The outlet name, for a reader of the widget tree (GTK's inspector, a test).

@@ -1,0 +1,504 @@
+// The window of vezel4-print --gui on the bundles of this build: its real widgets clicked, typed
+// into (XTest keystrokes) and pasted into as a person does, on the product PPD and on a fixture
+// with constraints; what the toolkit holds, what the window shows, and what the job options
+// become through the dialog's own print step.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dialog/print_dialog.h"
+#include "dialog/print_job.h"
+#include "gtk_test_support.h"
+#include "gui/gobject_ptr.h"
+#include "gui/print_window.h"
+#include "host/system.h"
+#include "toolkit/toolkit.h"
+
+namespace vezel4::gui {
+namespace {
+
+using namespace testing;
+
+const std::string kPlugins = BUILD_PLUGIN_FOLDER;
+const std::string kProductPpd = PRODUCT_PPD;
+const std::string kConstraintsPpd = std::string{PANELS_FIXTURES} + "/constraints.ppd";
+constexpr std::string_view kKey = "local.orvane.printers.vezel4.";
+
+// Nibble text, as the job options carry names and numbers: each byte as two characters.
+std::string nibble(std::string_view text) {
+  std::string encoded;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    encoded += static_cast<char>('0' + (byte >> 4));
+    encoded += static_cast<char>('0' + (byte & 0x0F));
+  }
+  return encoded;
+}
+
+// What the window is opened with: the printer's queue (none: a PPD file), the document, and
+// what is done to the dialog before the window is made (as vezel4-print carries out the command
+// line's actions first).
+struct WindowStart {
+  std::optional<std::string> queue;
+  std::optional<std::string> document;
+  std::function<void(dialog::PrintDialog&)> actions;
+};
+WindowStart withQueue(std::string queue, std::optional<std::string> document = std::nullopt) {
+  return {std::move(queue), std::move(document), {}};
+}
+WindowStart withActions(std::function<void(dialog::PrintDialog&)> actions) {
+  return {std::nullopt, std::nullopt, std::move(actions)};
+}
+
+// The print dialog of this build's bundles on `ppd`, and its window, presented and mapped. The
+// dialog's alerts go to the window as vezel4-print hands them over.
+struct OpenWindow {
+  explicit OpenWindow(const std::string& ppd, WindowStart start = {}) {
+    std::string error;
+    dialog = dialog::PrintDialog::open(
+        {start.queue.value_or("Queue1"), ppd, start.queue}, nullptr,
+        [this](const std::string& message) {
+          if (window) window->showAlert(message);
+        },
+        &error);
+    if (dialog == nullptr || !dialog->loadPanels(kPlugins, &error)) {
+      ADD_FAILURE() << error;
+      dialog.reset();
+      return;
+    }
+    if (start.actions) start.actions(*dialog);
+    PrintWindowSetup setup;
+    setup.document = std::move(start.document);
+    setup.out = &out;
+    window = std::make_unique<PrintWindow>(*dialog, std::move(setup));
+    gtk_window_present(window->window());
+    EXPECT_TRUE(runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window->window())); }));
+    settle();
+  }
+  OpenWindow(const OpenWindow&) = delete;
+  OpenWindow& operator=(const OpenWindow&) = delete;
+  ~OpenWindow() {
+    toolkit::NSText::fieldEditor().endEditing();
+    window.reset();
+    settle();
+  }
+  explicit operator bool() const { return window != nullptr; }
+
+  [[nodiscard]] std::size_t panelIndex(std::string_view bundle) const {
+    for (std::size_t i = 0; i < dialog->panels().size(); ++i) {
+      if (dialog->panels()[i].bundleName == bundle) return i;
+    }
+    ADD_FAILURE() << "no panel " << bundle;
+    return 0;
+  }
+  template <class T = toolkit::NSView>
+  [[nodiscard]] T& view(std::string_view bundle, std::string_view outlet) const {
+    auto* found =
+        dynamic_cast<T*>(dialog->panels()[panelIndex(bundle)].view->viewWithIdentifier(outlet));
+    if (found == nullptr) ADD_FAILURE() << "no " << outlet << " in " << bundle;
+    return *found;
+  }
+  [[nodiscard]] GtkWidget* widget(std::string_view bundle, std::string_view outlet) const {
+    return window->renderer(panelIndex(bundle)).widgetFor(view(bundle, outlet));
+  }
+  // Shows the tab of `bundle` as a click on it does.
+  void showTab(std::string_view bundle) const {
+    gtk_notebook_set_current_page(window->parts().pages, static_cast<int>(panelIndex(bundle)));
+    settle();
+  }
+  // Picks the item of the PPD choice `choice` from the drop-down of a pop-up.
+  void pickChoice(std::string_view bundle, std::string_view outlet, std::string_view choice) const {
+    auto& popUp = view<toolkit::NSPopUpButton>(bundle, outlet);
+    const long index = popUp.indexOfItemWithRepresentedObject(cf::str(choice).get());
+    ASSERT_GE(index, 0) << choice;
+    gtk_drop_down_set_selected(GTK_DROP_DOWN(widget(bundle, outlet)), static_cast<guint>(index));
+    settle();
+  }
+  // The job options as the print step leaves them (empty when it is stopped).
+  [[nodiscard]] dialog::OptionList printStepOptions() const {
+    const dialog::PrintStepResult step = dialog->runPrintStep();
+    EXPECT_TRUE(step.mayPrint) << (step.refusedBy ? *step.refusedBy : "an alert");
+    return step.mayPrint ? dialog->jobOptions(std::nullopt) : dialog::OptionList{};
+  }
+
+  host::ScopedSystemVersion systemVersion{host::kHostSystemVersion};
+  std::unique_ptr<dialog::PrintDialog> dialog;
+  std::ostringstream out;
+  std::unique_ptr<PrintWindow> window;
+};
+
+std::optional<std::string> option(const dialog::OptionList& options, std::string_view key) {
+  for (const auto& [name, value] : options) {
+    if (name == key) return value;
+  }
+  return std::nullopt;
+}
+
+std::string messageText(GtkWindow* message) {
+  gchar* text = nullptr;
+  g_object_get(message, "text", &text, nullptr);
+  std::string result = text != nullptr ? text : "";
+  g_free(text);
+  return result;
+}
+
+// Closes the message window with its button.
+void closeMessage(GtkWindow* message) {
+  GtkWidget* button = findDescendant(GTK_WIDGET(message), GTK_TYPE_BUTTON);
+  ASSERT_NE(button, nullptr);
+  click(button);
+}
+
+// What the Summary tab shows, label by label in reading order.
+std::vector<std::string> shownTexts(GtkWidget* grid) {
+  std::vector<std::pair<std::pair<int, int>, std::string>> cells;
+  for (GtkWidget* child = gtk_widget_get_first_child(grid); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    int column = 0;
+    int row = 0;
+    gtk_grid_query_child(GTK_GRID(grid), child, &column, &row, nullptr, nullptr);
+    cells.push_back({{row, column}, gtk_label_get_text(GTK_LABEL(child))});
+  }
+  std::sort(cells.begin(), cells.end());
+  std::vector<std::string> texts;
+  for (auto& [place, text] : cells) texts.push_back(std::move(text));
+  return texts;
+}
+
+std::string withoutFinalLineFeed(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+TEST(Window, TabsAreThePanelsInBundleOrderAndShowingOneLeavesTheOther) {
+  const OpenWindow w(kProductPpd);
+  ASSERT_TRUE(w);
+  GtkNotebook* pages = w.window->parts().pages;
+  std::vector<std::string> titles;
+  for (int i = 0; i < gtk_notebook_get_n_pages(pages); ++i) {
+    titles.emplace_back(
+        gtk_notebook_get_tab_label_text(pages, gtk_notebook_get_nth_page(pages, i)));
+  }
+  std::vector<std::string> expected;
+  for (const dialog::DialogPanel& panel : w.dialog->panels()) expected.push_back(panel.name);
+  expected.emplace_back("Summary");
+  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(expected.front(), "Security");
+  EXPECT_EQ(w.dialog->currentPanel(), 0U);  // the first tab's panel was shown
+  EXPECT_EQ(w.window->message(), nullptr);
+
+  // Secure print without an identifier; leaving the page saves its values: its check alerts and
+  // turns secure print off, which the Security tab shows at once.
+  w.pickChoice("SecurityPanel", "waitModePopUp", "secure");
+  EXPECT_TRUE(w.dialog->alerts().empty());
+  w.showTab("FinishingPanel");
+  EXPECT_EQ(w.dialog->currentPanel(), w.panelIndex("FinishingPanel"));
+  ASSERT_EQ(w.dialog->alerts().size(), 1U);
+  GtkWindow* message = w.window->message();
+  ASSERT_NE(message, nullptr);
+  EXPECT_TRUE(gtk_window_get_modal(message));
+  EXPECT_EQ(gtk_window_get_transient_for(message), w.window->window());
+  EXPECT_EQ(messageText(message), withoutFinalLineFeed(w.dialog->alerts().front()));
+  auto& waitMode = w.view<toolkit::NSPopUpButton>("SecurityPanel", "waitModePopUp");
+  EXPECT_EQ(waitMode.indexOfSelectedItem(), 0);
+  EXPECT_EQ(gtk_drop_down_get_selected(GTK_DROP_DOWN(w.widget("SecurityPanel", "waitModePopUp"))),
+            0U);
+  closeMessage(message);
+  EXPECT_EQ(w.window->message(), nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(w.window->window())));
+
+  // The Summary tab is no panel: the panel left saves, none is current, and the tab lists every
+  // panel's summary lines in their order, as they are now.
+  w.pickChoice("FinishingPanel", "staplePopUp", "1PLU");
+  gtk_notebook_set_current_page(pages, gtk_notebook_get_n_pages(pages) - 1);
+  settle();
+  EXPECT_FALSE(w.dialog->currentPanel());
+  std::vector<std::string> summary;
+  for (const dialog::DialogPanel& panel : w.dialog->panels()) {
+    summary.push_back(panel.name);
+    for (const dialog::SummaryLine& line : dialog::summaryLines(panel)) {
+      summary.push_back(line.title);
+      summary.push_back(line.value);
+    }
+  }
+  EXPECT_EQ(shownTexts(w.window->parts().summary), summary);
+  const std::string staple =
+      w.view<toolkit::NSPopUpButton>("FinishingPanel", "staplePopUp").titleOfSelectedItem()->utf8();
+  EXPECT_NE(std::find(summary.begin(), summary.end(), staple), summary.end()) << staple;
+  w.showTab("SecurityPanel");
+  EXPECT_EQ(w.dialog->currentPanel(), 0U);
+}
+
+// One constraint whose cause a person clicks in the window: the choice it rules out greyed at
+// once, in the toolkit and on the screen, and the job options after the print step.
+struct ConstraintCase {
+  std::string name;
+  std::string ppd;
+  const char* causeOutlet;     // a Finishing pop-up, or null: the window's paper drop-down
+  const char* causeChoice;     // its PPD choice, or the paper's title
+  const char* targetOutlet;    // the Finishing pop-up the constraint reaches
+  const char* before;          // a choice of the target picked first, or null
+  const char* targetChoice;    // the item greyed, or null: the whole pop-up
+  const char* selectedAfter;   // the choice the target holds afterwards
+  dialog::OptionList options;  // job options the print step must give
+};
+
+std::ostream& operator<<(std::ostream& out, const ConstraintCase& c) { return out << c.name; }
+
+const ConstraintCase kConstraintCases[] = {
+    {"AnOutputTrayGreysTheStaplePopUp",
+     kConstraintsPpd,
+     "outputBinPopUp",
+     "InnerTray",
+     "staplePopUp",
+     nullptr,
+     nullptr,
+     "None",
+     {{"OutputBin", "InnerTray"}, {"Staple", "None"}}},
+    {"APaperGreysAHolePunchAndMovesItsChoice",
+     kProductPpd,
+     nullptr,
+     "A3",
+     "punchPopUp",
+     "3Hole",
+     "3Hole",
+     "None",
+     {{"PageSize", "A3"}, {"Punch", "None"}}},
+};
+
+class Constraint : public ::testing::TestWithParam<ConstraintCase> {};
+
+TEST_P(Constraint, GreysTheChoiceAsSoonAsItsCauseIsClicked) {
+  const ConstraintCase& c = GetParam();
+  const OpenWindow w(c.ppd);
+  ASSERT_TRUE(w);
+  w.showTab("FinishingPanel");
+  auto& target = w.view<toolkit::NSPopUpButton>("FinishingPanel", c.targetOutlet);
+  GtkWidget* targetWidget = w.widget("FinishingPanel", c.targetOutlet);
+  if (c.before != nullptr) w.pickChoice("FinishingPanel", c.targetOutlet, c.before);
+  const long greyed = c.targetChoice != nullptr
+                          ? target.indexOfItemWithRepresentedObject(cf::str(c.targetChoice).get())
+                          : -1;
+  const auto isGreyed = [&] {
+    if (c.targetChoice == nullptr) {
+      return !target.isEnabled() && !gtk_widget_get_sensitive(targetWidget);
+    }
+    const std::vector<ListRow> rows = listRows(targetWidget);
+    return !target.itemAtIndex(greyed)->isEnabled() &&
+           !rows.at(static_cast<std::size_t>(greyed)).sensitive;
+  };
+  EXPECT_FALSE(isGreyed());
+
+  if (c.causeOutlet != nullptr) {
+    w.pickChoice("FinishingPanel", c.causeOutlet, c.causeChoice);
+  } else {
+    ASSERT_TRUE(pick(w.window->parts().paper, c.causeChoice));
+    EXPECT_EQ(w.dialog->documentPageSize(), c.causeChoice);
+  }
+  EXPECT_TRUE(isGreyed());
+  const long selected = target.indexOfSelectedItem();
+  EXPECT_EQ(selected, target.indexOfItemWithRepresentedObject(cf::str(c.selectedAfter).get()));
+  EXPECT_EQ(gtk_drop_down_get_selected(GTK_DROP_DOWN(targetWidget)), static_cast<guint>(selected));
+
+  const dialog::OptionList options = w.printStepOptions();
+  for (const auto& [key, value] : c.options) EXPECT_EQ(option(options, key), value) << key;
+}
+
+std::string caseName(const ::testing::TestParamInfo<ConstraintCase>& info) {
+  return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Window, Constraint, ::testing::ValuesIn(kConstraintCases), caseName);
+
+TEST(Window, TheNinthCharacterOfTheAccountNameIsNeverShown) {
+  const OpenWindow w(kProductPpd);
+  ASSERT_TRUE(w);
+  click(w.widget("SecurityPanel", "sectionManagementCheckBox"));
+  GtkWidget* name = w.widget("SecurityPanel", "sectionNameEditText");
+  ASSERT_TRUE(gtk_widget_is_sensitive(name));
+  const Keyboard keyboard(w.window->window());
+  gtk_widget_grab_focus(name);
+  settle();
+  {
+    const ShownTexts shown(name);
+    keyboard.type("abcdefghi");
+    for (const std::string& text : shown.texts()) EXPECT_LE(text.size(), 8U) << text;
+    EXPECT_EQ(shown.texts().back(), "abcdefgh");
+  }
+  EXPECT_STREQ(gtk_editable_get_text(textOf(name)), "abcdefgh");
+  EXPECT_EQ(gtk_editable_get_position(textOf(name)), 8);
+  EXPECT_EQ(
+      w.view<toolkit::NSTextField>("SecurityPanel", "sectionNameEditText").stringValue()->utf8(),
+      "abcdefgh");
+  keyboard.press("Return");
+
+  GtkWidget* password = w.widget("SecurityPanel", "sectionPasswordEditText");
+  gtk_widget_grab_focus(password);
+  settle();
+  keyboard.type("acct42");
+  keyboard.press("Return");
+  const dialog::OptionList options = w.printStepOptions();
+  EXPECT_EQ(option(options, "OVSectionManagement"), "True");
+  EXPECT_EQ(option(options, std::string{kKey} + "sectionName"), nibble("abcdefgh"));
+  // The password goes as its password text, never as typed.
+  const auto key = option(options, std::string{kKey} + "sectionKey");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->size(), 288U);
+  for (const auto& [name_, value] : options) EXPECT_EQ(value.find("acct42"), std::string::npos);
+}
+
+TEST(Window, APastedBoxNumberShowsOnlyItsDigitsWithTheCaretAfterThem) {
+  const OpenWindow w(kProductPpd);
+  ASSERT_TRUE(w);
+  w.pickChoice("SecurityPanel", "waitModePopUp", "store");
+  GtkWidget* box = w.widget("SecurityPanel", "boxNumberEditText");
+  ASSERT_TRUE(gtk_widget_is_sensitive(box));
+  gtk_widget_grab_focus(box);
+  settle();
+  {
+    const ShownTexts shown(box);
+    paste(box, "12a4");
+    EXPECT_EQ(shown.texts(), std::vector<std::string>{"124"});
+  }
+  EXPECT_STREQ(gtk_editable_get_text(textOf(box)), "124");
+  EXPECT_EQ(gtk_editable_get_position(textOf(box)), 3);
+  EXPECT_EQ(
+      w.view<toolkit::NSTextField>("SecurityPanel", "boxNumberEditText").stringValue()->utf8(),
+      "124");
+  Keyboard(w.window->window()).press("Return");
+  const dialog::OptionList options = w.printStepOptions();
+  EXPECT_EQ(option(options, "WaitMode"), "store");
+  EXPECT_EQ(option(options, std::string{kKey} + "boxNumber"), nibble("124"));
+}
+
+TEST(Window, APrintStoppedByAnEmptySecureIdLeavesTheAlertAndTheWindow) {
+  // A queue no server has: the stopped print never reaches CUPS.
+  const OpenWindow w(kProductPpd, withQueue("no-such-queue", kProductPpd));
+  ASSERT_TRUE(w);
+  w.pickChoice("SecurityPanel", "waitModePopUp", "secure");
+  ASSERT_TRUE(gtk_widget_is_sensitive(w.window->parts().print));
+  click(w.window->parts().print);
+  ASSERT_EQ(w.dialog->alerts().size(), 1U);
+  const std::string alert = withoutFinalLineFeed(w.dialog->alerts().back());
+  EXPECT_EQ(alert,
+            "Secure print ID is empty. Secure print needs it: enter the Secure print ID, "
+            "then print again.");
+  GtkWindow* message = w.window->message();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(messageText(message), alert);
+  EXPECT_TRUE(gtk_window_get_modal(message));
+  EXPECT_EQ(gtk_window_get_transient_for(message), w.window->window());
+  EXPECT_EQ(w.window->outcome(), PrintWindow::Outcome::kOpen);
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(w.window->window())));
+  EXPECT_EQ(gtk_notebook_get_current_page(w.window->parts().pages), 0);  // Security in front
+  EXPECT_EQ(w.out.str(), "");  // no request id: nothing was sent
+  closeMessage(message);
+  EXPECT_EQ(w.window->message(), nullptr);
+  EXPECT_TRUE(gtk_widget_is_sensitive(w.window->parts().print));  // the person may try again
+}
+
+TEST(Window, ThePaperIsTheDocumentsAndTheDropDownHoldsThePpdsPageSizes) {
+  const OpenWindow w(kProductPpd);
+  ASSERT_TRUE(w);
+  GtkWidget* paper = w.window->parts().paper;
+  std::vector<std::string> sizes;
+  for (const dialog::PageSizeChoice& size : w.dialog->pageSizes()) sizes.push_back(size.text);
+  EXPECT_EQ(sizes.size(), 10U);
+  EXPECT_EQ(itemTitles(paper), sizes);
+  EXPECT_EQ(w.dialog->documentPageSize(), "A4");  // the PPD's default
+  EXPECT_EQ(itemTitles(paper).at(gtk_drop_down_get_selected(GTK_DROP_DOWN(paper))), "A4");
+  ASSERT_TRUE(pick(paper, "B4 (JIS)"));
+  EXPECT_EQ(w.dialog->documentPageSize(), "B4");
+  EXPECT_EQ(w.dialog->pageFormat().paper()->name()->utf8(), "B4");
+}
+
+TEST(Window, APaperOfItsOwnSizeIsShownFirstWhileItIsTheDocuments) {
+  // --paper Card=288x432 on the command line, before the window opens.
+  const OpenWindow w(kProductPpd,
+                     withActions([](dialog::PrintDialog& d) { d.setPaper("Card", 288, 432); }));
+  ASSERT_TRUE(w);
+  GtkWidget* paper = w.window->parts().paper;
+  std::vector<std::string> titles = itemTitles(paper);
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(titles.front(), "Card (288 \u00d7 432 pt)");
+  EXPECT_EQ(titles.size(), w.dialog->pageSizes().size() + 1);
+  EXPECT_EQ(gtk_drop_down_get_selected(GTK_DROP_DOWN(paper)), 0U);
+  ASSERT_TRUE(pick(paper, "A5"));
+  EXPECT_EQ(w.dialog->documentPageSize(), "A5");
+  titles = itemTitles(paper);
+  EXPECT_EQ(titles.size(), w.dialog->pageSizes().size());
+  EXPECT_EQ(titles.at(gtk_drop_down_get_selected(GTK_DROP_DOWN(paper))), "A5");
+}
+
+TEST(Window, TheDocumentComesFromTheFileChooser) {
+  char pattern[] = "/tmp/vezel4-window-doc.XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string document = pattern;
+  const OpenWindow w(kProductPpd, withQueue("somewhere"));
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(gtk_widget_get_sensitive(w.window->parts().print));  // nothing to print yet
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(w.window->parts().document)), "No document chosen");
+  click(w.window->parts().chooseDocument);
+  // Without a portal the chooser is a dialog of this process.
+  GtkFileChooser* chooser = nullptr;
+  ASSERT_TRUE(runUntil([&] {
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+      const GObjectPtr<GObject> window = adopt(G_OBJECT(g_list_model_get_item(toplevels, i)));
+      if (GTK_IS_FILE_CHOOSER_DIALOG(window.get()) &&
+          gtk_widget_get_mapped(GTK_WIDGET(window.get()))) {
+        chooser = GTK_FILE_CHOOSER(window.get());
+      }
+    }
+    return chooser != nullptr;
+  }));
+  const GObjectPtr<GFile> file = adopt(g_file_new_for_path(document.c_str()));
+  ASSERT_TRUE(gtk_file_chooser_set_file(chooser, file.get(), nullptr));
+  // The chooser selects the file once it has read its folder.
+  ASSERT_TRUE(runUntil([&] {
+    const GObjectPtr<GFile> selected = adopt(gtk_file_chooser_get_file(chooser));
+    return selected != nullptr && g_file_equal(selected.get(), file.get());
+  }));
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  settle();
+  const std::string name = document.substr(document.rfind('/') + 1);
+  EXPECT_EQ(gtk_label_get_text(GTK_LABEL(w.window->parts().document)), name);
+  EXPECT_TRUE(gtk_widget_get_sensitive(w.window->parts().print));
+  std::remove(document.c_str());
+}
+
+TEST(QueueChooserWindow, ListsTheQueuesAndGivesTheOneChosen) {
+  QueueChooser chooser({"office", "vezel4-2nd-floor"});
+  gtk_window_present(chooser.window());
+  ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(chooser.window())); }));
+  EXPECT_EQ(itemTitles(chooser.queueList()),
+            (std::vector<std::string>{"office", "vezel4-2nd-floor"}));
+  ASSERT_TRUE(pick(chooser.queueList(), "vezel4-2nd-floor"));
+  EXPECT_FALSE(chooser.answered());
+  click(chooser.chooseButton());
+  EXPECT_TRUE(chooser.answered());
+  EXPECT_EQ(chooser.choice(), "vezel4-2nd-floor");
+
+  QueueChooser giveUp({"office"});
+  gtk_window_present(giveUp.window());
+  settle();
+  click(giveUp.cancelButton());
+  EXPECT_TRUE(giveUp.answered());
+  EXPECT_FALSE(giveUp.choice());
+}
+
+}  // namespace
+}  // namespace vezel4::gui
