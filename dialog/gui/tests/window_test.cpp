@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cupsapi/queue.h"
 #include "dialog/print_dialog.h"
 #include "dialog/print_job.h"
 #include "gtk_test_support.h"
@@ -498,6 +499,72 @@ TEST(QueueChooserWindow, ListsTheQueuesAndGivesTheOneChosen) {
   click(giveUp.cancelButton());
   EXPECT_TRUE(giveUp.answered());
   EXPECT_FALSE(giveUp.choice());
+}
+
+// Run by tests/e2e/gui_e2e.py, which starts a private cupsd (CUPS_SERVER) with a queue of the
+// product PPD (VEZEL4_E2E_QUEUE) and one of another printer's, and names the document
+// (VEZEL4_E2E_DOCUMENT), the password to type (VEZEL4_E2E_PASSWORD) and the file the job's number
+// goes to (VEZEL4_E2E_RESULT); it then compares what the queue received with the device's rules.
+TEST(WindowThroughCups, ASecurePrintTypedIntoTheWindowReachesTheQueue) {
+  const char* queue = std::getenv("VEZEL4_E2E_QUEUE");
+  const char* document = std::getenv("VEZEL4_E2E_DOCUMENT");
+  const char* password = std::getenv("VEZEL4_E2E_PASSWORD");
+  const char* result = std::getenv("VEZEL4_E2E_RESULT");
+  if (queue == nullptr || document == nullptr || password == nullptr || result == nullptr) {
+    GTEST_SKIP() << "run by tests/e2e/gui_e2e.py with a private cupsd";
+  }
+  // The printer chooser offers this printer's queues only.
+  const std::vector<std::string> queues = dialog::productQueues();
+  EXPECT_EQ(queues, std::vector<std::string>{queue});
+  {
+    QueueChooser chooser(queues);
+    gtk_window_present(chooser.window());
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(chooser.window())); }));
+    click(chooser.chooseButton());
+    EXPECT_EQ(chooser.choice(), queue) << chooser.answered();
+  }
+
+  // The dialog on the queue's PPD from CUPS, as vezel4-print --gui --queue opens it.
+  const cupsapi::QueuePpdResult fetched = cupsapi::fetchQueuePpd(queue);
+  ASSERT_TRUE(fetched.ppd) << fetched.error;
+  const OpenWindow w(fetched.ppd->path(), withQueue(queue, document));
+  ASSERT_TRUE(w);
+  w.pickChoice("SecurityPanel", "waitModePopUp", "secure");
+  const Keyboard keyboard(w.window->window());
+  gtk_widget_grab_focus(w.widget("SecurityPanel", "secureIDEditText"));
+  settle();
+  keyboard.type("1234");
+  keyboard.press("Return");
+  GtkWidget* passwordEntry = w.widget("SecurityPanel", "securePasswordEditText");
+  gtk_widget_grab_focus(passwordEntry);
+  settle();
+  {
+    const ShownTexts shown(passwordEntry);
+    keyboard.type(password);
+    ASSERT_FALSE(shown.texts().empty());
+    for (const std::string& text : shown.texts()) {
+      EXPECT_EQ(text.find_first_not_of("\u2022"), std::string::npos);  // bullets, never the text
+    }
+  }
+  keyboard.press("Return");
+
+  click(w.window->parts().print);
+  const std::string out = w.out.str();
+  const std::string prefix = "request id is " + std::string{queue} + "-";
+  ASSERT_EQ(out.rfind(prefix, 0), 0U) << out << (w.window->message() != nullptr
+                                                     ? messageText(w.window->message())
+                                                     : std::string{"(no message)"});
+  const std::string id = out.substr(prefix.size(), out.find(' ', prefix.size()) - prefix.size());
+  EXPECT_EQ(out, prefix + id + " (1 file(s))\n");
+  EXPECT_EQ(w.window->outcome(), PrintWindow::Outcome::kPrinted);
+  GtkWindow* message = w.window->message();
+  ASSERT_NE(message, nullptr);
+  EXPECT_NE(messageText(message).find(out.substr(0, out.size() - 1)), std::string::npos);
+  EXPECT_FALSE(gtk_widget_get_sensitive(w.window->parts().print));  // one job only
+  std::ofstream{result} << id << '\n';
+  // The window closes with the message.
+  closeMessage(message);
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(w.window->window())));
 }
 
 }  // namespace
