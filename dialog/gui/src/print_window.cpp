@@ -455,10 +455,10 @@ class PrintWindow::Impl {
     GtkFileChooserNative* chooser =
         gtk_file_chooser_native_new("Choose the document to print", self->window_,
                                     GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+    // By the files' suffixes, as CUPS types documents by their names first.
     GtkFileFilter* printable = gtk_file_filter_new();
     gtk_file_filter_set_name(printable, "PDF and PostScript");
-    gtk_file_filter_add_mime_type(printable, "application/pdf");
-    gtk_file_filter_add_mime_type(printable, "application/postscript");
+    for (const char* suffix : {"pdf", "ps", "eps"}) gtk_file_filter_add_suffix(printable, suffix);
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), printable);
     g_object_unref(printable);
     GtkFileFilter* all = gtk_file_filter_new();
