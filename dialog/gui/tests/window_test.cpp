@@ -222,6 +222,38 @@ TEST(Window, APastedBoxNumberShowsOnlyItsDigitsWithTheCaretAfterThem) {
   EXPECT_EQ(option(options, std::string{kKey} + "boxNumber"), nibble("124"));
 }
 
+TEST(Window, AuthenticationAsAPrivateUserIsClickedAndTyped) {
+  const OpenWindow w(kProductPpd);
+  ASSERT_TRUE(w);
+  GtkWidget* users = w.widget("SecurityPanel", "userRadioButton");
+  GtkWidget* privateUser = gtk_widget_get_last_child(users);  // the matrix's second row
+  EXPECT_FALSE(gtk_widget_is_sensitive(privateUser));  // only with authentication
+  click(w.widget("SecurityPanel", "userAuthenticationCheckBox"));
+  ASSERT_TRUE(gtk_widget_is_sensitive(privateUser));
+  GtkWidget* name = w.widget("SecurityPanel", "userNameEditText");
+  EXPECT_FALSE(gtk_widget_is_sensitive(name));  // the public user has none
+  click(privateUser);
+  EXPECT_EQ(w.view<toolkit::NSMatrix>("SecurityPanel", "userRadioButton").selectedRow(), 1);
+  EXPECT_TRUE(gtk_check_button_get_active(GTK_CHECK_BUTTON(privateUser)));
+  ASSERT_TRUE(gtk_widget_is_sensitive(name));
+  const Keyboard keyboard(w.window->window());
+  gtk_widget_grab_focus(name);
+  settle();
+  keyboard.type("jdoe");
+  keyboard.press("Return");
+  gtk_widget_grab_focus(w.widget("SecurityPanel", "userPasswordEditText"));
+  settle();
+  keyboard.type("userpw1");
+  keyboard.press("Return");
+  const dialog::OptionList options = w.printStepOptions();
+  EXPECT_EQ(option(options, "OVAuthentication"), "True");
+  EXPECT_EQ(option(options, std::string{kKey} + "userType"), "private");
+  EXPECT_EQ(option(options, std::string{kKey} + "userName"), nibble("jdoe"));
+  const auto key = option(options, std::string{kKey} + "userKey");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->size(), 288U);
+}
+
 TEST(Window, APrintStoppedByAnEmptySecureIdLeavesTheAlertAndTheWindow) {
   // A queue no server has: the stopped print never reaches CUPS.
   const OpenWindow w(kProductPpd, withQueue("no-such-queue", kProductPpd));
