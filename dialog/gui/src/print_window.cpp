@@ -1,6 +1,5 @@
 #include "gui/print_window.h"
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
@@ -66,36 +65,6 @@ void setBold(GtkWidget* label) {
   pango_attr_list_insert(attributes, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
   gtk_label_set_attributes(GTK_LABEL(label), attributes);
   pango_attr_list_unref(attributes);
-}
-
-// Runs the main loop until `done()` holds or `seconds` have passed; the result is done().
-template <class Done>
-bool iterateUntil(const Done& done, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return done();
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
-
-// Waits until `widget`'s window has drawn two more frames: the first lays out what changed
-// (a tab shown), the second draws the result whatever the first left pending.
-bool waitForFrames(GtkWidget* widget) {
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
-  if (clock == nullptr) return false;
-  int painted = 0;
-  detail::Connections connection;
-  connection.connect(
-      clock, "after-paint", +[](GdkFrameClock*, gpointer data) { ++*static_cast<int*>(data); },
-      &painted);
-  gtk_widget_queue_draw(widget);
-  return iterateUntil(
-      [&] {
-        if (painted == 1) gtk_widget_queue_draw(widget);
-        return painted >= 2;
-      },
-      10.0);
 }
 
 }  // namespace
@@ -559,9 +528,7 @@ class PrintWindow::Impl {
     std::filesystem::create_directories(folder, failure);
     if (failure) return fail("cannot make the folder " + folder + ": " + failure.message());
     gtk_window_present(window_);
-    if (!iterateUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window_)); }, 10.0)) {
-      return fail("the window was never shown");
-    }
+    if (!waitForFrames(GTK_WIDGET(window_), 1)) return fail("the window was never shown");
     const auto& panels = dialog_.panels();
     const int pages = gtk_notebook_get_n_pages(parts_.pages);
     for (int page = 0; page < pages; ++page) {
@@ -569,7 +536,8 @@ class PrintWindow::Impl {
       const std::size_t index = static_cast<std::size_t>(page);
       const std::string name = index < panels.size() ? panels[index].bundleName : "Summary";
       const std::string path = (std::filesystem::path{folder} / (name + ".png")).string();
-      if (!waitForFrames(GTK_WIDGET(window_))) return fail("the window did not draw " + name);
+      // The first frame lays out the tab shown, the second draws whatever the first left.
+      if (!waitForFrames(GTK_WIDGET(window_), 2)) return fail("the window did not draw " + name);
       if (!saveWidgetPicture(GTK_WIDGET(window_), path)) return fail("cannot write " + path);
     }
     return true;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "gui/snapshot.h"
+
 namespace vezel4::gui::testing {
 namespace {
 
@@ -120,15 +122,7 @@ void click(GtkWidget* widget) {
   GtkNative* native = gtk_widget_get_native(widget);
   // Where the widget is is known once its window has drawn it (a new window is laid out in its
   // first frame).
-  int painted = 0;
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
-  const gulong handler = g_signal_connect_data(
-      clock, "after-paint",
-      reinterpret_cast<GCallback>(+[](GdkFrameClock*, gpointer data) { ++*static_cast<int*>(data); }),
-      &painted, nullptr, GConnectFlags{});
-  gtk_widget_queue_draw(widget);
-  EXPECT_TRUE(runUntil([&] { return painted > 0; })) << "the window never drew";
-  g_signal_handler_disconnect(clock, handler);
+  EXPECT_TRUE(waitForFrames(widget, 1)) << "the window never drew";
   const graphene_point_t middle{static_cast<float>(gtk_widget_get_width(widget)) / 2.0F,
                                 static_cast<float>(gtk_widget_get_height(widget)) / 2.0F};
   graphene_point_t inNative{};

@@ -61,7 +61,7 @@ namespace vezel4::gui {
 void showError(const std::string& message);
 
 // The printer chooser shown before the dialog opens: a drop-down of `queues` (the first chosen)
-// with Cancel and Print… buttons.
+// with Cancel and Continue buttons.
 class QueueChooser {
  public:
   explicit QueueChooser(const std::vector<std::string>& queues);
