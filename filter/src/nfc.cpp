@@ -49,7 +49,7 @@ const char* const kIcuLibrary = "libicuuc.so." U_ICU_VERSION_SHORT;
 
 struct IcuNormalizer::Library {
   struct Close {
-    void operator()(void* handle) const noexcept { ::dlclose(handle); }
+    void operator()(void* library) const noexcept { ::dlclose(library); }
   };
   std::unique_ptr<void, Close> handle;
   decltype(&unorm2_getNFCInstance) getNfc = nullptr;
