@@ -39,19 +39,10 @@ inline Conversion startNumber(const char*& p, const char* end, const char*& digi
   return Conversion::assigned;
 }
 
-// The value of the plain number text [p, q) (sign, then `digits` digits of which the last
-// `fraction` follow the point) whose digits make `mantissa`, as strtof rounds it; false when
-// it is out of range.
-bool plainValue(const char* p, const char* q, std::uint64_t mantissa, unsigned digits, unsigned fraction,
-                float& value) noexcept {
-  if (digits <= kMantissaDigits && mantissa <= kExactMantissa && fraction < std::size(kPowersOfTen)) {
-    // Both operands are exact, so the one rounding of the division is the correct rounding.
-    const float magnitude = static_cast<float>(mantissa) / kPowersOfTen[fraction];
-    value = *p == '-' ? -magnitude : magnitude;
-    return true;
-  }
-  // Otherwise the C library's conversion, which sscanf itself uses, on a NUL-terminated copy (the
-  // text may go on into the next line). Out of range is left to sscanf.
+// The value of the number text [p, q) by the C library's conversion, which sscanf itself uses, on a
+// NUL-terminated copy (the text may go on into the next line); false when it is out of range
+// (left to sscanf). Kept out of line, with its buffer, off the short numbers' path.
+[[gnu::noinline, gnu::cold]] bool longValue(const char* p, const char* q, float& value) noexcept {
   std::array<char, 1024> text{};
   const auto length = static_cast<std::size_t>(q - p);
   if (length >= text.size()) return false;
@@ -63,6 +54,20 @@ bool plainValue(const char* p, const char* q, std::uint64_t mantissa, unsigned d
   const bool exact = errno == 0 && stop == text.data() + length;
   errno = saved;
   return exact;
+}
+
+// The value of the plain number text [p, q) (sign, then `digits` digits of which the last
+// `fraction` follow the point) whose digits make `mantissa`, as strtof rounds it; false when
+// it is out of range.
+bool plainValue(const char* p, const char* q, std::uint64_t mantissa, unsigned digits, unsigned fraction,
+                float& value) noexcept {
+  if (digits <= kMantissaDigits && mantissa <= kExactMantissa && fraction < std::size(kPowersOfTen)) {
+    // Both operands are exact, so the one rounding of the division is the correct rounding.
+    const float magnitude = static_cast<float>(mantissa) / kPowersOfTen[fraction];
+    value = *p == '-' ? -magnitude : magnitude;
+    return true;
+  }
+  return longValue(p, q, value);
 }
 
 // Eight bytes as one integer, the first in the lowest bits, and back.
@@ -197,8 +202,8 @@ char* writeHundredths(char* p, float v) noexcept {
 
 constexpr char kStrokeName[] = "ESPrs\r\n";
 
-// The rare values the fast writer leaves (not finite, or too large): printf itself.
-std::size_t writeStrokeByLibrary(std::span<char> out, const float (&values)[4]) noexcept {
+// The rare values the fast writer leaves (not finite, or too large): printf itself, out of line.
+[[gnu::noinline, gnu::cold]] std::size_t writeStrokeByLibrary(std::span<char> out, const float (&values)[4]) noexcept {
   const int n = std::snprintf(out.data(), out.size(), "%.2f %.2f %.2f %.2f ESPrs\r\n", static_cast<double>(values[0]),
                               static_cast<double>(values[1]), static_cast<double>(values[2]),
                               static_cast<double>(values[3]));
