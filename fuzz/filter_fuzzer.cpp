@@ -1,7 +1,6 @@
 // The whole filter core on any input bytes with any job options: it must not crash, must end
 // with a valid status, and must write the same bytes however the input arrives.
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,13 +22,12 @@ Run run(const std::string& options, std::string_view job, std::size_t chunk, std
   MemorySource source{job, chunk};
   Run r{};
   StringSink sink{r.out};
-  std::ostringstream err;
+  StringSink err{r.err};
   FilterConfig config;
   config.header = {"Tarvel", "3.4.0"};
   config.readBlockSize = block;
   config.writeBlockSize = 512;
   r.status = runFilter(arguments, VEZEL4_FUZZ_PPD, {source, sink, err}, config);
-  r.err = err.str();
   return r;
 }
 

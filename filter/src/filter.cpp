@@ -77,8 +77,15 @@ class Run {
 
  private:
   int fail(std::string_view message) {
-    streams_.standardError << message << '\n' << std::flush;
+    report(message);
     return 1;
+  }
+
+  // One line for the spooler's log, in one write so that it is not mixed with another's.
+  void report(std::string_view message) {
+    std::string line{message};
+    line += '\n';
+    static_cast<void>(streams_.standardError.write(line));  // nowhere left to report a failure
   }
 
   int filterJob(InputStream& input, Output& out, const cupsapi::JobOptions& options) {
@@ -86,7 +93,7 @@ class Run {
     const auto first = psgets(line, input);
     if (!first) {
       if (const int status = endOfInput(input, out, false); status >= 0) return status;
-      streams_.standardError << "ERROR: Empty print file!\n" << std::flush;
+      report("ERROR: Empty print file!");
       return 0;
     }
     const std::string_view firstLine{line.data(), *first};
@@ -114,7 +121,7 @@ class Run {
     if (cancelled(config_) || input.error() == ECANCELED) {
       if (jobOpen) putTrailer(out);  // leave the device outside any PJL job
       out.flush();
-      streams_.standardError << "DEBUG: OVVezel4Filter: job cancelled, PJL job closed\n" << std::flush;
+      report("DEBUG: OVVezel4Filter: job cancelled, PJL job closed");
       return 1;
     }
     if (out.error() != 0) return finish(out);

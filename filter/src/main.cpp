@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 #include <string_view>
 #include <vector>
 
@@ -40,7 +39,8 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   vezel4::filter::FdSource input{STDIN_FILENO, &cancelRequested};
   vezel4::filter::FdSink output{STDOUT_FILENO, &cancelRequested};
+  vezel4::filter::FdSink errors{STDERR_FILENO};
   vezel4::filter::FilterConfig config;
   config.cancel = &cancelRequested;
-  return vezel4::filter::runFilter(arguments, std::getenv("PPD"), {input, output, std::cerr}, config);
+  return vezel4::filter::runFilter(arguments, std::getenv("PPD"), {input, output, errors}, config);
 }

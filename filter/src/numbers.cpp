@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vezel4::filter::detail {
@@ -38,6 +39,23 @@ inline Conversion startNumber(const char*& p, const char* end, const char*& digi
   return Conversion::assigned;
 }
 
+// The value of the number text [p, q) by the C library's conversion, which sscanf itself uses, on a
+// NUL-terminated copy (the text may go on into the next line); false when it is out of range
+// (left to sscanf). Kept out of line, with its buffer, off the short numbers' path.
+[[gnu::noinline, gnu::cold]] bool longValue(const char* p, const char* q, float& value) noexcept {
+  std::array<char, 1024> text{};
+  const auto length = static_cast<std::size_t>(q - p);
+  if (length >= text.size()) return false;
+  std::memcpy(text.data(), p, length);
+  char* stop = nullptr;
+  const int saved = errno;
+  errno = 0;
+  value = std::strtof(text.data(), &stop);
+  const bool exact = errno == 0 && stop == text.data() + length;
+  errno = saved;
+  return exact;
+}
+
 // The value of the plain number text [p, q) (sign, then `digits` digits of which the last
 // `fraction` follow the point) whose digits make `mantissa`, as strtof rounds it; false when
 // it is out of range.
@@ -49,9 +67,7 @@ bool plainValue(const char* p, const char* q, std::uint64_t mantissa, unsigned d
     value = *p == '-' ? -magnitude : magnitude;
     return true;
   }
-  const char* start = *p == '+' ? p + 1 : p;  // from_chars takes no '+'
-  const auto [stop, error] = std::from_chars(start, q, value, std::chars_format::fixed);
-  return error == std::errc{} && stop == q;
+  return longValue(p, q, value);
 }
 
 // Eight bytes as one integer, the first in the lowest bits, and back.
@@ -186,22 +202,12 @@ char* writeHundredths(char* p, float v) noexcept {
 
 constexpr char kStrokeName[] = "ESPrs\r\n";
 
-std::size_t writeStrokeByLibrary(std::span<char> out, const float (&values)[4]) noexcept {
-  const bool finite = std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); });
-  if (!finite) {  // "inf", "nan", "-nan" as the C library spells them
-    const int n = std::snprintf(out.data(), out.size(), "%.2f %.2f %.2f %.2f ESPrs\r\n", static_cast<double>(values[0]),
-                                static_cast<double>(values[1]), static_cast<double>(values[2]),
-                                static_cast<double>(values[3]));
-    return n > 0 ? std::min(static_cast<std::size_t>(n), out.size() - 1) : 0;
-  }
-  char* p = out.data();
-  char* const end = out.data() + out.size() - 1;
-  for (const float v : values) {
-    p = std::to_chars(p, end, static_cast<double>(v), std::chars_format::fixed, 2).ptr;
-    *p++ = ' ';
-  }
-  std::memcpy(p, kStrokeName, sizeof kStrokeName);  // with its NUL
-  return static_cast<std::size_t>(p - out.data()) + sizeof kStrokeName - 1;
+// The rare values the fast writer leaves (not finite, or too large): printf itself, out of line.
+[[gnu::noinline, gnu::cold]] std::size_t writeStrokeByLibrary(std::span<char> out, const float (&values)[4]) noexcept {
+  const int n = std::snprintf(out.data(), out.size(), "%.2f %.2f %.2f %.2f ESPrs\r\n", static_cast<double>(values[0]),
+                              static_cast<double>(values[1]), static_cast<double>(values[2]),
+                              static_cast<double>(values[3]));
+  return n > 0 ? std::min(static_cast<std::size_t>(n), out.size() - 1) : 0;
 }
 
 }  // namespace

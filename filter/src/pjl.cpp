@@ -1,13 +1,11 @@
 #include "filter/pjl.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/stringpiece.h>
-#include <unicode/unistr.h>
-
+#include <algorithm>
 #include <array>
 
 #include "codec/encoding.h"
 #include "codec/utf8.h"
+#include "nfc.h"
 #include "text.h"
 
 #ifndef VEZEL4_PUBLIC_USER_PASSWORD
@@ -171,16 +169,12 @@ HeaderSettings HeaderSettings::configured() {
 
 std::optional<std::string> OVUTF8Normalize(std::optional<std::string_view> text) {
   if (!text || !codec::isValidUtf8(*text)) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status) || nfc == nullptr) return std::nullopt;
-  const icu::UnicodeString source =
-      icu::UnicodeString::fromUTF8(icu::StringPiece{text->data(), static_cast<int32_t>(text->size())});
-  const icu::UnicodeString normalized = nfc->normalize(source, status);
-  if (U_FAILURE(status)) return std::nullopt;
-  std::string result;
-  normalized.toUTF8String(result);
-  return result;
+  // ASCII is its own form C (no ASCII character decomposes or composes): only other text needs
+  // ICU, which is loaded for it.
+  if (std::all_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80U; })) {
+    return std::string{*text};
+  }
+  return detail::IcuNormalizer::shared().toNfc(*text);
 }
 
 bool IsSecurityAdvencedMode(const cupsapi::JobOptions& options) noexcept {

@@ -37,12 +37,11 @@ Result run(std::vector<std::string> arguments, const std::string& input, const c
   MemorySource source{input};
   Result result;
   StringSink sink{result.out};
-  std::ostringstream err;
+  StringSink err{result.err};
   FilterConfig config;
   config.header = {"Tarvel", "3.4.0"};
   config.cancel = cancel;
   result.status = runFilter(views, ppd, {source, sink, err}, config);
-  result.err = err.str();
   return result;
 }
 
@@ -160,10 +159,11 @@ TEST(Filter, WriteErrorsFailTheJob) {
   ::close(fds[0]);
   FdSink closedPipe{fds[1]};
   MemorySource source{"%!PS\nshowpage\n"};
-  std::ostringstream err;
+  std::string errors;
+  StringSink err{errors};
   const std::vector<std::string_view> arguments{"1", "u", "t", "1", ""};
   EXPECT_EQ(runFilter(arguments, kPpd.c_str(), {source, closedPipe, err}), 1);
-  EXPECT_EQ(err.str(), "ERROR: unable to write print data: Broken pipe\n");
+  EXPECT_EQ(errors, "ERROR: unable to write print data: Broken pipe\n");
   ::close(fds[1]);
 
   const int full = ::open("/dev/full", O_WRONLY);
@@ -171,9 +171,10 @@ TEST(Filter, WriteErrorsFailTheJob) {
   FdSink fullDisk{full};
   const std::string big(1 << 20, 'x');
   MemorySource bigSource{big};
-  std::ostringstream fullErr;
+  std::string fullErrors;
+  StringSink fullErr{fullErrors};
   EXPECT_EQ(runFilter(arguments, kPpd.c_str(), {bigSource, fullDisk, fullErr}), 1);
-  EXPECT_EQ(fullErr.str(), "ERROR: unable to write print data: No space left on device\n");
+  EXPECT_EQ(fullErrors, "ERROR: unable to write print data: No space left on device\n");
   ::close(full);
 }
 
@@ -236,7 +237,8 @@ TEST(Filter, OutputIsEnvelopeHeaderJobAndTrailer) {
     MemorySource source{job, std::uniform_int_distribution<std::size_t>(0, 300)(rng)};
     std::string out;
     StringSink sink{out};
-    std::ostringstream err;
+    std::string errors;
+    StringSink err{errors};
     FilterConfig config;
     config.header = {"Tarvel", "3.4.0"};
     config.readBlockSize = block(rng);

@@ -6,6 +6,7 @@
 
 #include "codec/encoding.h"
 #include "filter/pjl.h"
+#include "nfc.h"
 
 namespace vezel4::filter {
 namespace {
@@ -206,6 +207,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, Normalize,
                                          NormalizeCase{"\xE3\x81\x8B\xE3\x82\x99", "\xE3\x81\x8C"},  // か + dakuten
                                          NormalizeCase{"\xEF\xAC\x81", "\xEF\xAC\x81"},              // ligature kept
                                          NormalizeCase{"\xC3", std::nullopt}, NormalizeCase{"\xED\xA0\x80", std::nullopt}));
+
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+TEST(Normalize, LongTextsAndMixedAscii) {
+  // Results shorter than their source in UTF-16 and in UTF-8, beyond any small fixed buffer.
+  const std::string decomposed = repeated("ae\xCC\x81 ", 3000);
+  EXPECT_EQ(OVUTF8Normalize(decomposed), repeated("a\xC3\xA9 ", 3000));
+  const std::string ascii = repeated("plain text ", 3000);
+  EXPECT_EQ(OVUTF8Normalize(ascii), ascii);
+}
+
+// ICU's library as this build names it, and libraries that are not it (absent, or without the
+// normaliser's entry points): only the first normalises, the others give nothing.
+struct IcuLibraryCase {
+  const char* library;
+  bool available;
+};
+
+class IcuLibrary : public testing::TestWithParam<IcuLibraryCase> {};
+
+TEST_P(IcuLibrary, NormalisesOnlyWhenItsEntryPointsAreFound) {
+  const detail::IcuNormalizer icu{GetParam().library};
+  EXPECT_EQ(icu.available(), GetParam().available);
+  const auto expected = GetParam().available ? std::optional<std::string>{"\xC3\xA9t\xC3\xA9"} : std::nullopt;
+  EXPECT_EQ(icu.toNfc("e\xCC\x81te\xCC\x81"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, IcuLibrary,
+                         testing::Values(IcuLibraryCase{detail::kIcuLibrary, true},
+                                         IcuLibraryCase{"libvezel4-no-such-library.so", false},
+                                         IcuLibraryCase{"libc.so.6", false}));
 
 TEST(OutputPassword, WritesExactlyTheGivenBytes) {
   std::string bytes;

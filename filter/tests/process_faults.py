@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The OVVezel4Filter program under faults the spooler's pipes and disks can produce.
+"""The OVVezel4Filter program under faults the spooler's pipes and disks can produce, and what it
+maps for the job's names.
 
 Usage: process_faults.py FILTER PPD
 
@@ -102,6 +103,29 @@ class Faults(unittest.TestCase):
                 stream.close()
             except BrokenPipeError:
                 pass
+
+
+class IcuLoading(unittest.TestCase):
+    """ICU is mapped only for a job whose names are not ASCII (the dynamic loader's own log shows
+    what it maps)."""
+
+    def run_job(self, job_name):
+        options = "com.apple.print.JobInfo.PMJobName=" + job_name
+        env = dict(os.environ, PPD=PPD, LD_DEBUG="files")
+        proc = subprocess.run([FILTER, "7", "ann", "title", "1", options], input=b"%!PS\nshowpage\n",
+                              capture_output=True, env=env, timeout=20)
+        self.assertEqual(proc.returncode, 0, proc.stderr[-400:])
+        return proc.stdout, b"libicuuc" in proc.stderr
+
+    def test_ascii_names_leave_icu_unmapped(self):
+        out, icu = self.run_job("Report")
+        self.assertIn(b'@PJL SET JOBNAME = "Report"\n', out)
+        self.assertFalse(icu)
+
+    def test_a_name_that_needs_normalising_maps_icu(self):
+        out, icu = self.run_job("Cafe\u0301")  # e and a combining acute accent
+        self.assertIn('@PJL SET JOBNAME = "Caf\u00e9"\n'.encode(), out)
+        self.assertTrue(icu)
 
 
 if __name__ == "__main__":

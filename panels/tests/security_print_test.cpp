@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,11 +76,10 @@ FilterRun runFilter(const std::string& optionText) {
   filter::MemorySource input{kJob};
   FilterRun run;
   filter::StringSink output{run.out};
-  std::ostringstream errors;
+  filter::StringSink errors{run.err};
   filter::FilterConfig config;
   config.header = {"Tarvel", "3.4.0"};
   run.status = filter::runFilter(arguments, productPpd().c_str(), {input, output, errors}, config);
-  run.err = errors.str();
   return run;
 }
 

@@ -3,7 +3,6 @@
 // status, on streams the caller provides.
 
 #include <cstddef>
-#include <ostream>
 #include <span>
 #include <string_view>
 
@@ -16,7 +15,7 @@ namespace vezel4::filter {
 struct FilterStreams {
   ByteSource& standardInput;   // the job when no file argument is given
   ByteSink& standardOutput;    // the device's data
-  std::ostream& standardError; // "ERROR:" and "DEBUG:" lines for the spooler's log
+  ByteSink& standardError;     // "ERROR:" and "DEBUG:" lines for the spooler's log, one write each
 };
 
 struct FilterConfig {

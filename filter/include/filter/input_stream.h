@@ -16,7 +16,9 @@ namespace vezel4::filter {
 // ended), so scanners may look a little past the end without a bounds check.
 class InputStream {
  public:
-  static constexpr std::size_t kBlockSize = 128 * 1024;
+  // Large enough that reads cost no more than with larger blocks, small enough that a block stays
+  // in the level-2 cache and the resident set small.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
   static constexpr std::size_t kSlack = 128;
   // Bytes a caller may keep unconsumed across fill() (one line piece and a scanner's look-ahead).
   // They move to just before the block that the next read fills, which stays page-aligned.

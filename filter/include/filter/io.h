@@ -121,7 +121,8 @@ class OstreamSink final : public ByteSink {
 // and every later write is skipped.
 class Output {
  public:
-  static constexpr std::size_t kBlockSize = 128 * 1024;
+  // Holds the rewritten lines and the short runs released with an input block.
+  static constexpr std::size_t kBlockSize = 32 * 1024;
   // Runs one gathered write takes at most (buffered pieces and bytes in place, in order).
   static constexpr std::size_t kMaxRuns = 512;
 

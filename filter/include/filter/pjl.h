@@ -51,7 +51,8 @@ struct HeaderSettings {
 };
 
 // A newly allocated copy of the UTF-8 text `text` in Unicode Normalization Form C, or nothing
-// when the text is absent or is not valid UTF-8.
+// when the text is absent or is not valid UTF-8, or holds non-ASCII characters and ICU cannot be
+// loaded.
 [[nodiscard]] std::optional<std::string> OVUTF8Normalize(std::optional<std::string_view> text);
 
 // True when the job option "OVAdvancedSecurity" is present and equals "true" in any case.
