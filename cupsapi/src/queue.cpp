@@ -25,6 +25,17 @@ QueuePpd::~QueuePpd() {
   if (!path_.empty()) ::unlink(path_.c_str());
 }
 
+std::vector<std::string> queueNames() {
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    if (dests[i].instance == nullptr && dests[i].name != nullptr) names.emplace_back(dests[i].name);
+  }
+  cupsFreeDests(count, dests);
+  return names;
+}
+
 QueuePpdResult fetchQueuePpd(const std::string& queue) {
   // The name of a temporary file of the client library's (static storage): ours to remove.
   const char* path = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());

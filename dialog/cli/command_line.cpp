@@ -145,7 +145,7 @@ ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& ou
       "given, then writes the outputs.");
   Invocation invocation;
   std::string ppd, printer, queue, plugins, settings, printFile, filterFile, filterProgram, title,
-      systemVersion;
+      systemVersion, guiDocument, screenshot;
 
   auto* ppdOption = app.add_option("--ppd", ppd, "The printer's PPD file")->type_name("FILE");
   auto* printerOption =
@@ -206,15 +206,34 @@ ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& ou
   app.add_flag("--show", invocation.show, "Write each panel as a person reads it");
   app.add_flag("--json", invocation.json, "Write the dialog's state as one JSON object");
   app.add_flag("--summary", invocation.summary, "Write each panel's summary lines");
-  app.add_flag("--options", invocation.options,
-               "Run the print step and write the job options, one key=value line each");
-  app.add_option("--print", printFile, "Run the print step and print FILE to the queue")
-      ->type_name("FILE")
-      ->needs(queueOption);
-  app.add_option("--filter", filterFile,
-                 "Run the print step and write what the printer would receive for FILE (the "
-                 "filter's output)")
-      ->type_name("FILE");
+  auto* optionsFlag =
+      app.add_flag("--options", invocation.options,
+                   "Run the print step and write the job options, one key=value line each");
+  auto* printOption =
+      app.add_option("--print", printFile, "Run the print step and print FILE to the queue")
+          ->type_name("FILE")
+          ->needs(queueOption);
+  auto* filterOption =
+      app.add_option("--filter", filterFile,
+                     "Run the print step and write what the printer would receive for FILE (the "
+                     "filter's output)")
+          ->type_name("FILE");
+  auto* guiOption =
+      app.add_option("--gui", guiDocument,
+                     "After the actions, open the print dialog's window (its Print button runs "
+                     "the print step and prints to the queue), with FILE as the document, else "
+                     "one chosen in the window; without --ppd and --queue, a chooser of the CUPS "
+                     "queues of this printer comes first")
+          ->type_name("[FILE]")
+          ->expected(0, 1)
+          ->excludes(optionsFlag)
+          ->excludes(printOption)
+          ->excludes(filterOption);
+  app.add_option("--screenshot", screenshot,
+                 "With --gui: draw each tab of the window into DIR/<bundle>.png and "
+                 "DIR/Summary.png at the window's size, then exit without waiting")
+      ->type_name("DIR")
+      ->needs(guiOption);
   app.add_option("--filter-program", filterProgram,
                  "The filter --filter runs (default: the filter of the same build)")
       ->type_name("PATH");
@@ -240,7 +259,10 @@ ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& ou
     err << kProgram << ": " << message << "\nRun with --help for more information.\n";
     return ParseResult{std::nullopt, kExitUsage};
   };
-  if (ppd.empty() && queue.empty()) return usage("--ppd FILE or --queue NAME is required");
+  invocation.gui = app.count("--gui") > 0;
+  if (ppd.empty() && queue.empty() && !invocation.gui) {
+    return usage("--ppd FILE or --queue NAME is required");
+  }
 
   // The actions in the order they were given: the n-th occurrence of an option is its n-th value.
   std::map<const CLI::Option*, std::size_t> taken;
@@ -264,6 +286,8 @@ ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& ou
   if (!filterFile.empty()) invocation.filterFile = filterFile;
   if (!filterProgram.empty()) invocation.filterProgram = filterProgram;
   if (app.count("--title") > 0) invocation.title = title;
+  if (!guiDocument.empty()) invocation.guiDocument = guiDocument;
+  if (!screenshot.empty()) invocation.screenshot = screenshot;
   if (app.count("--system-version") > 0) {
     invocation.systemVersion = hexVersion(systemVersion);
     if (!invocation.systemVersion) return usage("--system-version " + systemVersion + ": not a hex number");

@@ -3,8 +3,12 @@
 //
 //   vezel4-print (--ppd FILE [--printer NAME] | --queue NAME) [--plugins DIR] [--settings FILE]
 //                [ACTION…] [OUTPUT…]
+//   vezel4-print --gui [FILE] [--screenshot DIR] [--ppd FILE [--printer NAME] | --queue NAME] …
 //
 // Actions keep the order they are given in; outputs are written in a fixed order after them.
+// --gui opens the window after the actions and the state outputs (--show, --json, --summary); its
+// Print button is the print step, so it takes none of --options, --print and --filter. Without
+// --ppd and --queue it asks for the printer.
 
 #include <cstdint>
 #include <iosfwd>
@@ -49,6 +53,9 @@ struct Invocation {
   std::optional<std::string> filterProgram;
   std::optional<std::string> title;
   std::optional<std::uint32_t> systemVersion;
+  bool gui = false;                        // --gui
+  std::optional<std::string> guiDocument;  // its FILE
+  std::optional<std::string> screenshot;   // --screenshot DIR
 
   // True when an output needs the print step.
   [[nodiscard]] bool printStep() const noexcept { return options || printFile || filterFile; }

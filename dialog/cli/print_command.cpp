@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -16,7 +17,9 @@
 #include "dialog/filter_run.h"
 #include "dialog/locations.h"
 #include "dialog/print_dialog.h"
+#include "dialog/print_job.h"
 #include "dialog/settings_file.h"
+#include "gui/print_window.h"
 #include "host/system.h"
 #include "terminal/line_input.h"
 #include "writers.h"
@@ -96,33 +99,58 @@ class Run {
   int operator()();
 
  private:
+  // The message on standard error (and, for a window a person sees, in an error window too);
+  // `status` is the result.
   int fail(int status, const std::string& message) const {
     context_.err << kProgram << message << '\n';
+    if (errorWindows_) gui::showError(message);
     return status;
   }
   bool openDialog(int* status);
+  std::optional<std::string> chooseQueue(int* status);
   int carryOut(const Action& action);
   int type(const Action& action, const std::string& key, const cf::String& text);
   int printStep();
-  std::optional<std::string> jobName() const;
+  int runWindow();
 
   const Invocation& invocation_;
   const CommandContext& context_;
   cupsapi::QueuePpd queuePpd_;
   std::unique_ptr<dialog::PrintDialog> dialog_;
+  bool errorWindows_ = false;  // failures are shown in a window as well
+  // Where alerts go besides standard error: the window, while it is open.
+  std::function<void(const std::string&)> alertShown_;
 };
+
+std::optional<std::string> Run::chooseQueue(int* status) {
+  const std::vector<std::string> queues = dialog::productQueues();
+  if (queues.empty()) {
+    *status = fail(kExitFailure, "no CUPS queue has the PPD of a " +
+                                     std::string{dialog::kProductModelName} +
+                                     ": name a queue with --queue, or a PPD with --ppd");
+    return std::nullopt;
+  }
+  std::optional<std::string> chosen = gui::QueueChooser{queues}.run();
+  if (!chosen) *status = kExitStopped;  // the person gave up: nothing is printed
+  return chosen;
+}
 
 bool Run::openDialog(int* status) {
   dialog::PrinterSetup printer;
-  if (invocation_.queue) {
-    auto fetched = cupsapi::fetchQueuePpd(*invocation_.queue);
+  std::optional<std::string> queue = invocation_.queue;
+  if (!queue && !invocation_.ppd) {  // --gui alone: the person chooses
+    queue = chooseQueue(status);
+    if (!queue) return false;
+  }
+  if (queue) {
+    auto fetched = cupsapi::fetchQueuePpd(*queue);
     if (!fetched.ppd) {
-      *status = fail(kExitFailure,
-                     "cannot get the PPD of the queue " + *invocation_.queue + ": " + fetched.error);
+      *status =
+          fail(kExitFailure, "cannot get the PPD of the queue " + *queue + ": " + fetched.error);
       return false;
     }
     queuePpd_ = std::move(*fetched.ppd);
-    printer = {*invocation_.queue, queuePpd_.path(), invocation_.queue};
+    printer = {*queue, queuePpd_.path(), queue};
   } else {
     const fs::path ppd{*invocation_.ppd};
     std::string name = invocation_.printer.value_or(
@@ -139,10 +167,11 @@ bool Run::openDialog(int* status) {
   std::ostream& err = context_.err;
   dialog_ = dialog::PrintDialog::open(
       std::move(printer), std::move(settings),
-      [&err](const std::string& message) {
+      [&err, this](const std::string& message) {
         std::string_view text{message};
         while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
         err << kProgram << "alert: " << text << '\n';
+        if (alertShown_) alertShown_(message);
       },
       &error);
   if (dialog_ == nullptr) {
@@ -236,33 +265,24 @@ int Run::carryOut(const Action& action) {
   return kExitDone;
 }
 
-std::optional<std::string> Run::jobName() const {
-  if (invocation_.title) return invocation_.title;
-  const auto& file = invocation_.printFile ? invocation_.printFile : invocation_.filterFile;
-  if (file) return fs::path{*file}.filename().string();
-  return std::nullopt;
-}
-
 int Run::printStep() {
   const dialog::PrintStepResult step = dialog_->runPrintStep();
   if (!step.mayPrint) {
     return fail(kExitStopped, step.refusedBy ? "the panel " + *step.refusedBy + " stopped the print"
                                              : "an alert was shown: nothing is printed");
   }
-  const auto name = jobName();
+  const auto name = dialog::jobName(
+      invocation_.title, invocation_.printFile ? invocation_.printFile : invocation_.filterFile);
   const dialog::OptionList options = dialog_->jobOptions(name);
   if (invocation_.options) writeOptions(context_.out, options);
   context_.out.flush();
   if (invocation_.printFile) {
-    cupsapi::JobOptions jobOptions;
-    jobOptions.add(options);
-    const cupsapi::PrintResult printed =
-        cupsapi::printFile(*invocation_.queue, *invocation_.printFile, name.value_or(""), jobOptions);
+    const dialog::SubmittedJob printed =
+        dialog::submitJob(*invocation_.queue, *invocation_.printFile, name.value_or(""), options);
     if (printed.jobId == 0) {
       return fail(kExitFailure, "CUPS refused the job: " + printed.error);
     }
-    context_.out << "request id is " << *invocation_.queue << '-' << printed.jobId
-                 << " (1 file(s))\n";
+    context_.out << dialog::requestIdText(*invocation_.queue, printed.jobId) << '\n';
     context_.out.flush();
   }
   if (invocation_.filterFile) {
@@ -287,8 +307,37 @@ int Run::printStep() {
   return kExitDone;
 }
 
+int Run::runWindow() {
+  gui::PrintWindow window(*dialog_, {.document = invocation_.guiDocument,
+                                     .title = invocation_.title,
+                                     .interactive = !invocation_.screenshot,
+                                     .out = &context_.out});
+  // The alerts of the actions are shown when the window opens, the later ones as they come.
+  for (const std::string& alert : dialog_->alerts()) window.showAlert(alert);
+  alertShown_ = [&window](const std::string& message) { window.showAlert(message); };
+  int status = kExitDone;
+  if (invocation_.screenshot) {
+    std::string error;
+    if (!window.saveScreenshots(*invocation_.screenshot, &error)) {
+      status = fail(kExitFailure, error);
+    }
+  } else if (window.run() != gui::PrintWindow::Outcome::kPrinted) {
+    status = kExitStopped;  // closed without printing
+  }
+  alertShown_ = nullptr;
+  return status;
+}
+
 int Run::operator()() {
   host::setSystemVersion(invocation_.systemVersion.value_or(host::kHostSystemVersion));
+  if (invocation_.gui) {
+    if (!gui::openDisplay()) {
+      return fail(kExitFailure,
+                  "--gui needs a display, and none could be opened (DISPLAY or WAYLAND_DISPLAY "
+                  "must name one that answers)");
+    }
+    errorWindows_ = !invocation_.screenshot;
+  }
   int status = kExitDone;
   if (!openDialog(&status)) return status;
   for (const Action& action : invocation_.actions) {
@@ -298,8 +347,14 @@ int Run::operator()() {
   if (invocation_.json) writeJson(context_.out, *dialog_);
   if (invocation_.summary) writeSummary(context_.out, *dialog_);
   context_.out.flush();
-  if (invocation_.printStep()) status = printStep();
-  if (status == kExitDone && !dialog_->alerts().empty()) status = kExitStopped;
+  if (invocation_.gui) {
+    status = runWindow();
+  } else if (invocation_.printStep()) {
+    status = printStep();
+  }
+  // In the window the person answered the alerts and printed all the same: done.
+  const bool interactive = invocation_.gui && !invocation_.screenshot;
+  if (status == kExitDone && !interactive && !dialog_->alerts().empty()) status = kExitStopped;
   std::string error;
   if (invocation_.settings &&
       !dialog::saveSettingsFile(*invocation_.settings, dialog_->settings(), &error)) {

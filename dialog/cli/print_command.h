@@ -6,7 +6,11 @@
 // the queue); the settings file loaded; the panels of the plug-in folder offered and created; the
 // actions carried out in order (an action that cannot be carried out ends the run with status 2
 // before any output); --show, --json, --summary; then, when --options, --print or --filter asks
-// for it, the print step and those three in that order; last the settings file saved.
+// for it, the print step and those three in that order; last the settings file saved. With --gui,
+// a display is opened first (status 1 without one), the printer is chosen in a window when
+// neither --ppd nor --queue names it, and the window (gui/print_window.h) replaces the print
+// step: status 0 when it printed, 3 when it was closed without printing; with --screenshot it
+// draws its tabs and ends (0, or 3 when an alert was shown, as usual).
 
 #include <iosfwd>
 #include <optional>

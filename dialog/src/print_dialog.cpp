@@ -222,6 +222,19 @@ const cf::Dictionary* PrintDialog::modelDictionary() const {
   return product != nullptr ? cf::as<cf::Dictionary>(product->getValue(printer_.name)) : nullptr;
 }
 
+std::vector<PageSizeChoice> PrintDialog::pageSizes() const {
+  std::vector<PageSizeChoice> sizes;
+  const ppd_option_t* option = cupsapi::findOption(*ppd_, "PageSize");
+  for (int i = 0; option != nullptr && i < option->num_choices; ++i) {
+    const ppd_choice_t& choice = option->choices[i];
+    const ppd_size_t* size = cupsapi::findPageSize(*ppd_, choice.choice);
+    // The custom page size libcups adds has no dimensions until a job gives them.
+    if (size == nullptr || size->width <= 0 || size->length <= 0) continue;
+    sizes.push_back({choice.choice, choice.text[0] != '\0' ? choice.text : choice.choice});
+  }
+  return sizes;
+}
+
 void PrintDialog::recordAlert(const std::string& message) {
   alerts_.push_back(message);
   if (alertObserver_) alertObserver_(message);
@@ -241,19 +254,23 @@ std::optional<PrintDialog::FoundControl> PrintDialog::find(std::string_view key)
   return std::nullopt;
 }
 
-void PrintDialog::makeCurrent(std::size_t panel) {
-  if (current_ == panel) return;
-  if (current_) {
-    host::PDEPanel& previous = *panels_[*current_].panel;
-    previous.shouldHide();
-    previous.saveValuesAndReturnError(nullptr);
-  }
+void PrintDialog::showPanel(std::size_t panel) {
+  if (current_ == panel || panel >= panels_.size()) return;
+  leaveCurrentPanel();
   current_ = panel;
   panels_[panel].panel->willShow();
 }
 
+void PrintDialog::leaveCurrentPanel() {
+  if (!current_) return;
+  host::PDEPanel& previous = *panels_[*current_].panel;
+  previous.shouldHide();
+  previous.saveValuesAndReturnError(nullptr);
+  current_.reset();
+}
+
 ActionStatus PrintDialog::prepare(const FoundControl& found) {
-  makeCurrent(found.panel);
+  showPanel(found.panel);
   if (found.control->isHiddenOrHasHiddenAncestor()) return ActionStatus::kHidden;
   if (!found.control->acceptsInput()) return ActionStatus::kDisabled;
   return ActionStatus::kDone;
@@ -272,7 +289,7 @@ ActionStatus PrintDialog::selectChoice(std::string_view option, std::string_view
 ActionStatus PrintDialog::setCheckBox(std::string_view option, bool on) {
   const auto found = find<toolkit::NSButton>(option);
   if (!found) return ActionStatus::kNoSuchControl;
-  makeCurrent(found->panel);
+  showPanel(found->panel);
   auto& checkBox = static_cast<toolkit::NSButton&>(*found->control);
   const int wanted = on ? toolkit::NSOnState : toolkit::NSOffState;
   if (checkBox.state() == wanted) return ActionStatus::kDone;
@@ -363,6 +380,7 @@ void PrintDialog::fitToPaper(std::string_view name) {
 // --- Printing -----------------------------------------------------------------------------------
 
 PrintStepResult PrintDialog::runPrintStep() {
+  const std::size_t alertsBefore = alerts_.size();
   if (current_) panels_[*current_].panel->shouldHide();
   PrintStepResult result;
   for (const DialogPanel& panel : panels_) {
@@ -373,6 +391,7 @@ PrintStepResult PrintDialog::runPrintStep() {
   }
   if (documentPageSize_) cupsapi::markOption(*ppd_, "PageSize", documentPageSize_->c_str());
   result.mayPrint = !result.refusedBy && alerts_.empty();
+  result.alertDuringStep = alerts_.size() > alertsBefore;
   return result;
 }
 

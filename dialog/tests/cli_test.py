@@ -401,7 +401,7 @@ class Outputs(unittest.TestCase):
         for flag in ["ppd", "printer", "queue", "plugins", "settings", "select", "check",
                      "uncheck", "user", "type", "password", "paper", "landscape", "fit-to",
                      "show", "json", "summary", "options", "print", "filter", "filter-program",
-                     "title", "system-version", "help"]:
+                     "title", "system-version", "gui", "screenshot", "help"]:
             self.assertIn(flag, man_flags)
 
 

@@ -192,7 +192,14 @@ def check(cups: PrivateCups, case: Case, number: int, args: argparse.Namespace, 
     if done.returncode != 0 or not match:
         return [f"vezel4-print ended {done.returncode}: {done.stdout!r} {done.stderr!r}"]
     job_id = int(match.group(1))
+    return compare_job(cups, case, queue, document, job_id, output, ref_ppd, args.codec)
 
+
+def compare_job(cups: PrivateCups, case: Case, queue: str, document: Path, job_id: int,
+                output: Path, ref_ppd: Path, codec: Path) -> list[str]:
+    """What the job `job_id` printed to `output` must be: the device's PJL envelope and header
+    for the case around the PostScript pstops makes of `document` with the case's PPD options
+    (a reference job through a queue of `ref_ppd`). The problems found; none when it is exact."""
     # The reference job: the same document through pstops with the PPD options the case expects.
     ref_output = cups.add_queue(f"{queue}ref", ref_ppd)
     ref_id = cups.submit(f"{queue}ref", document, case.title, case.ppd_options,
@@ -204,7 +211,7 @@ def check(cups: PrivateCups, case: Case, number: int, args: argparse.Namespace, 
     if case.feature is not None and case.feature not in pstops:
         return [f"pstops wrote no {case.feature!r}: the case would prove nothing"]
 
-    keys = [codec_cipher(args.codec, p) for p in case.passwords]
+    keys = [codec_cipher(codec, p) for p in case.passwords]
     head = header(nfc(case.title), full_user_name(), case.mode_lines(keys))
     expected = enveloped(head, without_final_ctrl_d(pstops))
     actual = output.read_bytes() if output.exists() else b""

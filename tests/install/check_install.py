@@ -5,12 +5,14 @@ CUPS runs a filter only when the program is root-owned, not writable by group or
 sits in a folder with the same properties (otherwise the job fails with a misleading "No such
 file or directory"). lpadmin -m names models relative to the model folder. The panel host loads
 every bundle of one plug-in folder; a bundle, and the host program, find the platform library
-through their run paths.
+through their run paths. The desktop entry opens PDF and PostScript files in the installed
+vezel4-print --gui, with an icon of the icon theme's scalable folder.
 """
 
 from __future__ import annotations
 
 import argparse
+import configparser
 import os
 import plistlib
 import shutil
@@ -18,6 +20,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 
@@ -78,6 +81,53 @@ def check_print_program(program: Path, panels: Path, ppd: Path, man_page: Path,
         problems.append(f"installed vezel4-print answered {done.returncode}: {done.stderr!r}")
 
 
+def check_desktop_entry(data_dir: Path, program: Path, problems: list[str]) -> None:
+    """The desktop entry and its icon as a desktop reads them."""
+    entry_path = data_dir / "applications" / "vezel4-print.desktop"
+    if not entry_path.is_file():
+        problems.append(f"no desktop entry at {entry_path}")
+        return
+    if stat.S_IMODE(entry_path.stat().st_mode) != 0o644:
+        problems.append(f"{entry_path} has mode {stat.filemode(entry_path.stat().st_mode)}")
+    validator = shutil.which("desktop-file-validate")
+    if validator is None:
+        problems.append("desktop-file-validate is missing (scripts/deps installs it)")
+    else:
+        done = subprocess.run([validator, str(entry_path)], capture_output=True, text=True)
+        if done.returncode != 0 or done.stdout.strip():
+            problems.append(f"desktop-file-validate {entry_path}: {done.stdout}{done.stderr}")
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str  # keys are case-sensitive
+    parser.read_string(entry_path.read_text())
+    entry = parser["Desktop Entry"] if parser.has_section("Desktop Entry") else {}
+    expected = {"Type": "Application", "Name": "Print with Vezel4",
+                "Exec": "vezel4-print --gui %f", "TryExec": "vezel4-print",
+                "Icon": "vezel4-print", "Terminal": "false"}
+    for key, value in expected.items():
+        if entry.get(key) != value:
+            problems.append(f"{entry_path}: {key}={entry.get(key)!r}, not {value!r}")
+    types = set(filter(None, entry.get("MimeType", "").split(";")))
+    if types != {"application/pdf", "application/postscript"}:
+        problems.append(f"{entry_path}: MimeType holds {sorted(types)}")
+    # The program it names is the one installed beside it.
+    if not (program.parent / entry.get("TryExec", "")).is_file():
+        problems.append(f"{entry_path} names {entry.get('TryExec')!r}, not in {program.parent}")
+
+    icon = data_dir / "icons/hicolor/scalable/apps" / f"{entry.get('Icon', '')}.svg"
+    if not icon.is_file():
+        problems.append(f"no icon at {icon}")
+        return
+    try:
+        root = ElementTree.parse(icon).getroot()
+    except ElementTree.ParseError as error:
+        problems.append(f"{icon} is no XML file: {error}")
+        return
+    view_box = [float(v) for v in root.get("viewBox", "").split()]
+    if root.tag != "{http://www.w3.org/2000/svg}svg" or len(view_box) != 4 or \
+            view_box[2] != view_box[3] or view_box[2] <= 0:
+        problems.append(f"{icon} is no square SVG picture ({root.tag}, viewBox {view_box})")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cmake", required=True)
@@ -92,6 +142,7 @@ def main() -> int:
                         help="a bundle's name (repeatable)")
     parser.add_argument("--print-program", help="vezel4-print's installed path, when it is built")
     parser.add_argument("--man-dir", help="the installed man pages' folder")
+    parser.add_argument("--data-dir", help="the installed data folder (share)")
     args = parser.parse_args()
 
     root = Path(tempfile.mkdtemp(prefix="vezel4-install."))
@@ -141,6 +192,8 @@ def main() -> int:
             check_print_program(staged(root, args.print_program), panels, args.ppd,
                                 staged(root, args.man_dir) / "man1" / "vezel4-print.1",
                                 problems)
+            check_desktop_entry(staged(root, args.data_dir), staged(root, args.print_program),
+                                problems)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
@@ -148,7 +201,8 @@ def main() -> int:
         print("FAIL:", problem)
     if not problems:
         print("install layout: filter and PPD where CUPS looks for them, "
-              f"{len(args.bundle)} panel bundles in the plug-in folder")
+              f"{len(args.bundle)} panel bundles in the plug-in folder"
+              + (", the desktop entry and its icon" if args.print_program else ""))
     return 1 if problems else 0
 
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cupsapi/options.h"
 
@@ -29,6 +30,10 @@ class QueuePpd {
  private:
   std::string path_;
 };
+
+// The names of the server's queues (cupsGetDests2: its printers and classes, without the
+// instances lpoptions adds), by name; empty when there is no server.
+[[nodiscard]] std::vector<std::string> queueNames();
 
 // The PPD of `queue` (cupsGetPPD2); the reason, as the client library words it, when there is
 // none (no such queue, a queue without a PPD, no server).

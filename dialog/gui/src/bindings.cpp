@@ -68,7 +68,8 @@ class BoxBinding final : public Binding {
   GtkWidget* fixed_;
 };
 
-// Static text: a label in the field's text colour.
+// Static text: a label of the field's display string (a secure field's bullets, never its text)
+// in the field's text colour.
 class LabelBinding final : public Binding {
  public:
   LabelBinding(RendererContext& context, toolkit::NSTextField& field)
@@ -76,7 +77,7 @@ class LabelBinding final : public Binding {
 
  private:
   void synchronizeContent() override {
-    setLabelText(GTK_LABEL(widget()), field_.stringValue()->utf8());
+    setLabelText(GTK_LABEL(widget()), field_.displayString()->utf8());
     const toolkit::NSColor colour = field_.textColor();
     if (shownColour_ == colour) return;
     PangoAttrList* attributes = pango_attr_list_new();
@@ -261,16 +262,6 @@ class BlankBinding final : public Binding {
 };
 
 }  // namespace
-
-void Connections::disconnectAll() noexcept {
-  for (const Handler& handler : handlers_) {
-    if (g_signal_handler_is_connected(handler.instance, handler.id)) {
-      g_signal_handler_disconnect(handler.instance, handler.id);
-    }
-    g_object_unref(handler.instance);
-  }
-  handlers_.clear();
-}
 
 Binding::Binding(RendererContext& context, toolkit::NSView& view, GtkWidget* widget)
     : context_(context), view_(view), widget_(widget) {

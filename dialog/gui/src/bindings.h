@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "connections.h"
 #include "toolkit/controls.h"
 #include "toolkit/text.h"
 #include "toolkit/view.h"
@@ -43,32 +44,6 @@ class RendererContext {
 
  private:
   int synchronizing_ = 0;
-};
-
-// Signal handlers connected by one binding, disconnected when it goes. Each connected instance is
-// kept alive (a reference) until then, so disconnecting never meets a finalised object.
-class Connections {
- public:
-  Connections() = default;
-  Connections(const Connections&) = delete;
-  Connections& operator=(const Connections&) = delete;
-  ~Connections() { disconnectAll(); }
-
-  // Connects `handler` (the signal's arguments, then `data`) to `signal` of `instance`.
-  template <class Function>
-  void connect(gpointer instance, const char* signal, Function* handler, gpointer data) {
-    const gulong id = g_signal_connect_data(instance, signal, reinterpret_cast<GCallback>(handler),
-                                            data, nullptr, GConnectFlags{});
-    handlers_.push_back({g_object_ref(instance), id});
-  }
-  void disconnectAll() noexcept;
-
- private:
-  struct Handler {
-    gpointer instance;
-    gulong id;
-  };
-  std::vector<Handler> handlers_;
 };
 
 class Binding {

@@ -9,6 +9,11 @@
 // comes (Delete, Backspace or Cut on a selection) the held deletion is made by a high-priority
 // idle source, which runs before the next input event is handled and before the next frame is
 // drawn, and also as soon as any other input reaches the entry.
+//
+// What the entry holds is the field's displayString, never its stringValue: a plain field's text,
+// a secure field's one bullet per UTF-16 unit. Both have one UTF-16 unit for each unit of the
+// field's text, so positions in the entry are mapped to the field's text through the display
+// string, and the secure field's text is never read for showing.
 #include <cstring>
 #include <optional>
 #include <string>
@@ -20,15 +25,11 @@
 namespace vezel4::gui::detail {
 namespace {
 
-// What a password entry holds for each character of its field's text: never the text itself.
-constexpr char kPlaceholder = '*';
-
 class EntryBinding final : public Binding {
  public:
   EntryBinding(RendererContext& context, toolkit::NSTextField& field, bool secure)
       : Binding(context, field, secure ? gtk_password_entry_new() : gtk_entry_new()),
         field_(field),
-        secure_(secure),
         text_(GTK_TEXT(gtk_editable_get_delegate(GTK_EDITABLE(widget())))) {
     // Undoing would replay GTK's own record of the text, which is the field's text as set here.
     gtk_editable_set_enable_undo(GTK_EDITABLE(text_), FALSE);
@@ -106,11 +107,14 @@ class EntryBinding final : public Binding {
     return std::pair{start, end};
   }
 
-  // The UTF-16 range of the characters start … end of the field's text.
+  // The UTF-16 range of the field's text under the entry's characters start … end, widened to
+  // whole characters of the text (a bullet of a secure field stands for one unit, and a
+  // surrogate pair is never split).
   [[nodiscard]] toolkit::NSRange unitRange(long start, long end) const {
-    const cf::StringRef text = field_.stringValue();
-    const long from = unitIndexOfCharacter(text->characters(), start);
-    return {from, unitIndexOfCharacter(text->characters(), end) - from};
+    const cf::StringRef shown = field_.displayString();
+    const long from = unitIndexOfCharacter(shown->characters(), start);
+    const long to = unitIndexOfCharacter(shown->characters(), end);
+    return wholeCharacters(field_.stringValue()->characters(), {from, to - from});
   }
 
   void insert(std::string_view utf8, int& position) {
@@ -136,7 +140,7 @@ class EntryBinding final : public Binding {
   }
 
   void erase(int start, int end) {
-    const long count = characterCount(field_.stringValue()->characters());
+    const long count = characterCount(field_.displayString()->characters());
     if (end < 0 || end > count) end = static_cast<int>(count);
     if (start < 0) start = 0;
     if (start >= end) return;
@@ -175,14 +179,12 @@ class EntryBinding final : public Binding {
     deleteRange(range);
   }
 
-  // Gives the entry the field's text (placeholders for a secure field) and, while the field is
-  // edited, the editor's selection.
+  // Gives the entry the field's display string and, while the field is edited, the editor's
+  // selection.
   void showText() {
-    const cf::StringRef value = field_.stringValue();
-    const std::u16string_view units = value->characters();
-    const std::string shown =
-        secure_ ? std::string(static_cast<std::size_t>(characterCount(units)), kPlaceholder)
-                : value->utf8();
+    const cf::StringRef display = field_.displayString();
+    const std::u16string_view units = display->characters();
+    const std::string shown = display->utf8();
     GtkEntryBuffer* buffer = gtk_text_get_buffer(text_);
     if (shown != gtk_entry_buffer_get_text(buffer)) {
       gtk_entry_buffer_set_text(buffer, shown.c_str(), -1);
@@ -205,7 +207,6 @@ class EntryBinding final : public Binding {
   }
 
   toolkit::NSTextField& field_;
-  const bool secure_;
   GtkText* text_;  // the entry's text widget (owned by the entry)
   std::optional<HeldDeletion> held_;
   guint flushSource_ = 0;

@@ -1,8 +1,31 @@
 #include "gui/snapshot.h"
 
+#include <chrono>
+
+#include "connections.h"
 #include "gui/gobject_ptr.h"
 
 namespace vezel4::gui {
+
+bool waitForFrames(GtkWidget* widget, int frames) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+  if (clock == nullptr) return false;
+  int painted = 0;
+  detail::Connections connection;
+  connection.connect(
+      clock, "after-paint", +[](GdkFrameClock*, gpointer data) { ++*static_cast<int*>(data); },
+      &painted);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int asked = 0; painted < frames;) {
+    if (asked == painted) {
+      gtk_widget_queue_draw(widget);
+      ++asked;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
 
 bool saveWidgetPicture(GtkWidget* widget, const std::string& path) {
   const int width = gtk_widget_get_width(widget);

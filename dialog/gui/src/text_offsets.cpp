@@ -41,4 +41,20 @@ long characterOffsetOfUnit(std::u16string_view units, long index) noexcept {
   return offset;
 }
 
+toolkit::NSRange wholeCharacters(std::u16string_view units, toolkit::NSRange range) noexcept {
+  const long size = static_cast<long>(units.size());
+  const auto insidePair = [&](long index) {
+    return index > 0 && index < size &&
+           (units[static_cast<std::size_t>(index - 1)] & 0xFC00U) == 0xD800U &&
+           (units[static_cast<std::size_t>(index)] & 0xFC00U) == 0xDC00U;
+  };
+  long start = std::clamp(range.location, 0L, size);
+  long end = std::clamp(range.location + range.length, start, size);
+  const bool empty = start == end;
+  if (insidePair(start)) --start;
+  if (empty) end = start;
+  if (insidePair(end)) ++end;
+  return {start, end - start};
+}
+
 }  // namespace vezel4::gui

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "toolkit/view.h"
+
 namespace vezel4::gui {
 
 // The number of characters of `units`.
@@ -18,5 +20,11 @@ namespace vezel4::gui {
 // between the two units of a surrogate pair gives the pair's offset. `index` is clamped to
 // 0 … the length of `units`.
 [[nodiscard]] long characterOffsetOfUnit(std::u16string_view units, long index) noexcept;
+
+// `range` (UTF-16 units of `units`, within them) widened so that it splits no surrogate pair: a
+// start between the two units of a pair moves before the pair, an end inside one after it; an
+// empty range (a caret) inside a pair moves before it and stays empty.
+[[nodiscard]] toolkit::NSRange wholeCharacters(std::u16string_view units,
+                                               toolkit::NSRange range) noexcept;
 
 }  // namespace vezel4::gui

@@ -221,20 +221,37 @@ TEST_F(EntryTest, ReturnEndsEditingAndSendsTheAction) {
 }
 
 TEST_F(EntryTest, ThePasswordEntryNeverHoldsThePassword) {
+  // What the entry may hold: the field's display string, one bullet per UTF-16 unit.
+  const auto bullets = [](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "\u2022";
+    return text;
+  };
   focus("securePasswordEditText", 0);
-  const ShownTexts shown(entry("securePasswordEditText"));
   const Keyboard keyboard(nib.window->window());
-  keyboard.type("secret123");  // nine: the last one is refused (8 wide)
-  EXPECT_EQ(fieldText("securePasswordEditText"), "secret12");
-  EXPECT_EQ(entryText("securePasswordEditText"), "********");
-  ASSERT_EQ(shown.texts().size(), 8U);
-  for (const std::string& text : shown.texts()) {
-    EXPECT_EQ(text.find_first_not_of('*'), std::string::npos) << text;
+  {
+    const ShownTexts shown(entry("securePasswordEditText"));
+    keyboard.type("secret123");  // nine: the last one is refused (8 wide)
+    EXPECT_EQ(fieldText("securePasswordEditText"), "secret12");
+    EXPECT_EQ(entryText("securePasswordEditText"), bullets(8));
+    ASSERT_EQ(shown.texts().size(), 8U);
+    for (std::size_t i = 0; i < shown.texts().size(); ++i) {
+      EXPECT_EQ(shown.texts()[i], bullets(i + 1));
+    }
   }
   EXPECT_TRUE(G_TYPE_CHECK_INSTANCE_TYPE(entry("securePasswordEditText"), GTK_TYPE_PASSWORD_ENTRY));
-  // Set by the panel (a restore): the entry gets placeholders, not the text.
+  // Set by the panel (a restore): the entry gets bullets, not the text.
   show("securePasswordEditText", "pw");
-  EXPECT_EQ(entryText("securePasswordEditText"), "**");
+  EXPECT_EQ(entryText("securePasswordEditText"), bullets(2));
+  // A character outside the BMP is two units, two bullets; Backspace after it removes all of
+  // it, never half a surrogate pair.
+  show("securePasswordEditText", "p\U0001F511");
+  EXPECT_EQ(entryText("securePasswordEditText"), bullets(3));
+  focus("securePasswordEditText", 3);
+  keyboard.press("BackSpace");
+  EXPECT_EQ(fieldText("securePasswordEditText"), "p");
+  EXPECT_EQ(entryText("securePasswordEditText"), bullets(1));
+  EXPECT_EQ(entryCaret("securePasswordEditText"), 1);
 }
 
 TEST_F(EntryTest, AFieldThatTakesNoInputKeepsItsText) {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "gui/snapshot.h"
+
 namespace vezel4::gui::testing {
 namespace {
 
@@ -113,6 +115,35 @@ void Keyboard::press(const char* keysym) const {
   const KeySym symbol = XStringToKeysym(keysym);
   ASSERT_NE(symbol, static_cast<KeySym>(NoSymbol)) << "no keysym " << keysym;
   stroke(symbol);
+}
+
+void click(GtkWidget* widget) {
+  ASSERT_TRUE(gtk_widget_get_mapped(widget)) << G_OBJECT_TYPE_NAME(widget) << " is not shown";
+  GtkNative* native = gtk_widget_get_native(widget);
+  // Where the widget is is known once its window has drawn it (a new window is laid out in its
+  // first frame).
+  EXPECT_TRUE(waitForFrames(widget, 1)) << "the window never drew";
+  const graphene_point_t middle{static_cast<float>(gtk_widget_get_width(widget)) / 2.0F,
+                                static_cast<float>(gtk_widget_get_height(widget)) / 2.0F};
+  graphene_point_t inNative{};
+  ASSERT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &inNative));
+  // The surface may be larger than the window widget (a shadow drawn around it).
+  double offsetX = 0;
+  double offsetY = 0;
+  gtk_native_get_surface_transform(native, &offsetX, &offsetY);
+  Display* display = xDisplay();
+  int rootX = 0;
+  int rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, gdk_x11_surface_get_xid(gtk_native_get_surface(native)),
+                        DefaultRootWindow(display), static_cast<int>(inNative.x + offsetX),
+                        static_cast<int>(inNative.y + offsetY), &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+  settle();
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  settle();
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  settle();
 }
 
 GtkEditable* textOf(GtkWidget* entry) { return gtk_editable_get_delegate(GTK_EDITABLE(entry)); }

@@ -97,6 +97,11 @@ class Keyboard {
   GtkWindow* window_;
 };
 
+// A click of the first pointer button at the middle of `widget` (mapped, in a window of this
+// process), made by the X server (XTest) as a person's click is: the widget's gestures see a
+// press and a release. Returns once GTK has handled both.
+void click(GtkWidget* widget);
+
 // The text widget of an entry or password entry (where the text and the caret are).
 [[nodiscard]] GtkEditable* textOf(GtkWidget* entry);
 

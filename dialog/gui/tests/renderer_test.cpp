@@ -34,6 +34,7 @@ NSView @pdeView {
   NSMatrix @userMatrix { rows = 2; columns = 1; cells = ["Public", "Private"]; selected = [0, 0]; frame = [20, 170, 200, 44]; }
   NSTextField @nameText { string = "abc"; frame = [20, 130, 200, 24]; }
   NSSecureTextField @passwordText { string = "pw"; frame = [20, 100, 200, 24]; }
+  NSSecureTextField @shownSecret { static = true; string = "top"; frame = [240, 74, 100, 17]; }
   NSButton @goButton { type = "push"; title = "Go"; frame = [300, 20, 80, 26]; }
   NSButton @hiddenCheckBox { title = "Hidden"; hidden = true; frame = [20, 60, 200, 18]; }
   NSButton @offCheckBox { title = "Off"; enabled = false; frame = [20, 36, 200, 18]; }
@@ -114,6 +115,9 @@ TEST_F(RendererTest, WidgetsShowTheToolkitStateAndFollowItsChanges) {
   EXPECT_FALSE(gtk_check_button_get_active(GTK_CHECK_BUTTON(widget("stapleCheckBox"))));
   EXPECT_TRUE(gtk_check_button_get_active(GTK_CHECK_BUTTON(radios().at(0))));
   EXPECT_STREQ(gtk_editable_get_text(textOf(widget("nameText"))), "abc");
+  // A secure field shows its display string wherever it is drawn, never its text.
+  EXPECT_STREQ(gtk_editable_get_text(textOf(widget("passwordText"))), "\u2022\u2022");
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget("shownSecret"))), "\u2022\u2022\u2022");
   EXPECT_FALSE(gtk_widget_get_visible(widget("hiddenCheckBox")));
   EXPECT_FALSE(gtk_widget_get_sensitive(widget("offCheckBox")));
   EXPECT_TRUE(gtk_widget_get_sensitive(widget("stapleCheckBox")));
@@ -277,6 +281,17 @@ TEST(TextOffsets, CountCharactersAsTheEntryDoes) {
   }
   // An index inside a pair is the pair's character.
   EXPECT_EQ(characterOffsetOfUnit(u"a\U0002000Bb", 2), 1);
+
+  // Ranges widened to whole characters: an end or a start inside a pair takes the whole pair.
+  const std::u16string pair = u"a\U0002000Bb";  // units: a, high, low, b
+  const std::pair<toolkit::NSRange, toolkit::NSRange> ranges[] = {
+      {{0, 1}, {0, 1}}, {{1, 1}, {1, 2}}, {{2, 1}, {1, 2}}, {{2, 0}, {1, 0}},
+      {{1, 2}, {1, 2}}, {{3, 5}, {3, 1}}, {{-1, 2}, {0, 1}},
+  };
+  for (const auto& [given, widened] : ranges) {
+    EXPECT_EQ(wholeCharacters(pair, given), widened) << given.location << "+" << given.length;
+  }
+  EXPECT_EQ(wholeCharacters(lone + u"b", {0, 1}), (toolkit::NSRange{0, 1}));
 }
 
 }  // namespace

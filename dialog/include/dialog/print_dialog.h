@@ -12,7 +12,8 @@
 //               the start no panel is current
 //   actions     each through the owning panel's real control, as a click or a keystroke: first
 //               the panel that owns the control becomes the current panel (the previous one gets
-//               shouldHide, then saveValuesAndReturnError; the new one willShow)
+//               shouldHide, then saveValuesAndReturnError; the new one willShow); a window does
+//               the same when the user shows another panel (showPanel, leaveCurrentPanel)
 //   paper       the document's paper, its orientation and scale to fit change the page format or
 //               the print settings and post "PMPrintDestinationPaperDidChangeNotification"; the
 //               current panel stays
@@ -128,6 +129,15 @@ struct TypingResult {
 struct PrintStepResult {
   bool mayPrint = false;             // no panel said NO and no alert was shown during the run
   std::optional<std::string> refusedBy;  // the bundle name of the panel that answered NO
+  // An alert was shown by the step itself (a window, where the user answers the alerts shown
+  // before and goes on, is stopped by these only).
+  bool alertDuringStep = false;
+};
+
+// A page size of the PPD: its "PageSize" choice keyword and the choice's text.
+struct PageSizeChoice {
+  std::string keyword;
+  std::string text;
 };
 
 using OptionList = std::vector<std::pair<std::string, std::string>>;
@@ -166,6 +176,8 @@ class PrintDialog {
   [[nodiscard]] const std::vector<DialogPanel>& panels() const noexcept { return panels_; }
   // The index of the current panel; none at the start.
   [[nodiscard]] std::optional<std::size_t> currentPanel() const noexcept { return current_; }
+  // The PPD's page sizes that have dimensions, in the order of its "PageSize" choices.
+  [[nodiscard]] std::vector<PageSizeChoice> pageSizes() const;
   // The messages of the alerts shown so far, in order.
   [[nodiscard]] const std::vector<std::string>& alerts() const noexcept { return alerts_; }
   // The model dictionary of the printer ("vezel4" → printer name), or null while none exists.
@@ -175,6 +187,16 @@ class PrintDialog {
   [[nodiscard]] const std::optional<std::string>& documentPageSize() const noexcept {
     return documentPageSize_;
   }
+
+  // --- Showing panels ----------------------------------------------------------------------------
+
+  // The panel `panel` (an index of panels()) becomes the current panel: nothing happens when it
+  // already is; else the current one, if any, gets shouldHide then saveValuesAndReturnError, and
+  // the new one willShow.
+  void showPanel(std::size_t panel);
+  // No panel is current any more (another page of the dialog is shown): the current one, if any,
+  // gets shouldHide then saveValuesAndReturnError.
+  void leaveCurrentPanel();
 
   // --- Actions on controls (the owning panel becomes current first) -----------------------------
 
@@ -226,7 +248,6 @@ class PrintDialog {
   // The panel becomes current (see the header comment), then the control's state is checked:
   // kDone when it takes input.
   ActionStatus prepare(const FoundControl& found);
-  void makeCurrent(std::size_t panel);
   void postPaperChange();
   void recordAlert(const std::string& message);
 

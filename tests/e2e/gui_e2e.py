@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""A secure job printed from the window of vezel4-print --gui to a private cupsd on 127.0.0.1.
+
+The window's test program (gui_window_tests) runs on its own virtual display with the private
+cupsd as its CUPS server: it checks that the printer chooser offers the product's queue and not
+a queue of another printer, then opens the window on the product queue's PPD from CUPS, picks
+secure print, types the identifier and the password into the Security tab with real keystrokes,
+and clicks Print. What the queue received is then compared byte for byte with what the rules
+give (dialog_e2e.compare_job).
+
+Usage: gui_e2e.py --window-tests PATH --xvfb-run PATH --filter PATH --ppd PATH --other-ppd PATH
+                  --codec PATH [--keep]
+Exit status: 0 passed, 1 failed, 77 skipped (not root).
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from dialog_e2e import JOB, Case, compare_job
+from private_cups import PrivateCups, reference_ppd, unavailable
+
+PASSWORD = "pa55word"
+TITLE = "gui-job.ps"  # the job is named after the document
+
+SECURE_PRINT = Case(
+    "secure print from the window", TITLE, [],
+    lambda keys: [b"@PJL SET HOLD = ON\n", b"@PJL SET HOLDTYPE = PRIVATE\n",
+                  b'@PJL SET OVJOBID = "1234"\n', b'@PJL SET HOLDKEY = "' + keys[0] + b'"\n'],
+    {"WaitMode": "secure"}, passwords=[PASSWORD])
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for name, meaning in [("window-tests", "the built gui_window_tests"),
+                          ("xvfb-run", "xvfb-run"), ("filter", "the built OVVezel4Filter"),
+                          ("ppd", "the product PPD"), ("other-ppd", "another printer's PPD"),
+                          ("codec", "the built vezel4-codec")]:
+        parser.add_argument(f"--{name}", required=True, type=Path, help=meaning)
+    parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
+    args = parser.parse_args()
+
+    if (status := unavailable()) is not None:
+        return status
+
+    started = time.monotonic()
+    cups = PrivateCups(args.filter.resolve(), args.keep)
+    problems: list[str] = []
+    try:
+        cups.start()
+        queue = "vezel4gui"
+        output = cups.add_queue(queue, args.ppd.resolve())
+        cups.add_queue("otherprinter", args.other_ppd.resolve())
+        document = cups.root / TITLE
+        document.write_bytes(JOB)
+        result = cups.root / "job-id"
+        env = dict(cups.environment(), VEZEL4_E2E_QUEUE=queue, VEZEL4_E2E_DOCUMENT=str(document),
+                   VEZEL4_E2E_PASSWORD=PASSWORD, VEZEL4_E2E_RESULT=str(result))
+        done = subprocess.run(
+            [str(args.xvfb_run), "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
+             str(args.window_tests), "--gtest_filter=WindowThroughCups.*"],
+            capture_output=True, text=True, env=env, timeout=120)
+        if PASSWORD in done.stdout + done.stderr:
+            problems.append("the password appears in the window test's output")
+        if done.returncode != 0 or not result.exists():
+            problems.append(f"the window test ended {done.returncode}:\n{done.stdout}{done.stderr}")
+        else:
+            job_id = int(result.read_text())
+            ref_ppd = cups.root / "reference.ppd"
+            reference_ppd(args.ppd.resolve(), ref_ppd)
+            problems += compare_job(cups, SECURE_PRINT, queue, document, job_id, output, ref_ppd,
+                                    args.codec)
+    finally:
+        cups.stop()
+    for problem in problems:
+        print("    " + problem.replace("\n", "\n    "))
+    print(f"{'FAIL' if problems else 'ok'}    {SECURE_PRINT.name}")
+    print(f"{0 if problems else 1} passed, {1 if problems else 0} failed, "
+          f"{time.monotonic() - started:.2f} s" + (f" (kept {cups.root})" if args.keep else ""))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
