@@ -4,8 +4,11 @@
 // checked by their expected length.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "codec/encoding.h"
 #include "filter/pjl.h"
@@ -30,6 +33,14 @@ std::size_t passwordLength(std::string_view encoded) {
   std::array<char, 1024> bytes{};
   vezel4::codec::OVCStringDecodeASCII(encoded, nibbles, encoded.size());
   return vezel4::codec::OVCStringDecode(std::string_view{nibbles.data()}, bytes);
+}
+
+bool isPrivate(std::optional<std::string_view> userType) {
+  constexpr std::string_view kPrivate = "private";
+  return userType && userType->size() == kPrivate.size() &&
+         std::equal(userType->begin(), userType->end(), kPrivate.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 }  // namespace
@@ -58,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* key = i == 0 ? option::kSecureKey : i == 1 ? option::kSectionKey : option::kUserKey;
     if (const auto v = options.get(key)) passwordBytes[i] = passwordLength(*v);
   }
+  // The user line carries the user's own password only for a private user with a name; any other
+  // authentication line carries the public password. (A private password may itself begin with
+  // the public one's bytes, so the line alone cannot tell.)
+  const bool privateUser = isPrivate(options.get(option::kUserType)) &&
+                           options.get(option::kUserName).has_value();
 
   std::string bytes;
   StringSink sink{bytes};
@@ -79,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t valueStart = prefixEnd + 4;
       std::size_t n = prefix == "@PJL SET HOLDKEY" ? passwordBytes[0]
                       : prefix == "@PJL SET OVSECTIONKEY" ? passwordBytes[1] : passwordBytes[2];
-      if (prefix == "@PJL SET OVUSERKEY" && rest.substr(valueStart).starts_with("Tarvel\"\n")) n = 6;
+      if (prefix == "@PJL SET OVUSERKEY" && !privateUser) n = 6;
       length = valueStart + n + 2;
       if (rest.size() < length || rest.substr(valueStart + n, 2) != "\"\n") std::abort();
     } else {
