@@ -9,6 +9,7 @@
 #include "cupsapi/options.h"
 #include "cupsapi/ppd.h"
 #include "filter/copy.h"
+#include "filter/private_values.h"
 #include "text.h"
 
 namespace vezel4::filter {
@@ -62,7 +63,7 @@ class Run {
       }
       source = &*file;
     }
-    const cupsapi::JobOptions options{std::string{arguments[4]}.c_str()};
+    cupsapi::JobOptions options{std::string{arguments[4]}.c_str()};
     const cupsapi::PpdFile ppd = cupsapi::openPpd(ppdPath);
     if (!ppd) {
       return fail(std::string{"ERROR: ppeOpenFile("} + (ppdPath != nullptr ? ppdPath : "PPD not set") + ")");
@@ -88,7 +89,7 @@ class Run {
     static_cast<void>(streams_.standardError.write(line));  // nowhere left to report a failure
   }
 
-  int filterJob(InputStream& input, Output& out, const cupsapi::JobOptions& options) {
+  int filterJob(InputStream& input, Output& out, cupsapi::JobOptions& options) {
     std::array<char, kLineBufferSize> line{};
     const auto first = psgets(line, input);
     if (!first) {
@@ -97,6 +98,9 @@ class Run {
       return 0;
     }
     const std::string_view firstLine{line.data(), *first};
+    const PrivateValuesOutcome privateValues = takePrivateValues(firstLine, input, options);
+    if (!privateValues.message.empty()) report(privateValues.message);
+    if (privateValues.refused) return 1;
     const bool envelope = firstLine.starts_with(UEL_PJL);
     out.put(UEL_PJL_JOB);
     out.put('\n');
@@ -110,6 +114,7 @@ class Run {
     }
     CopyState state{};
     state.borders = bordersRequested(options);
+    if (privateValues.block) leaveOutPrivateBlock(*privateValues.block, input, out, state);
     copyJob(input, out, state, config_.cancel);
     if (const int status = endOfInput(input, out, true); status >= 0) return status;
     if (!envelope) putTrailer(out);

@@ -29,7 +29,8 @@ struct FilterConfig {
 // copies options [file]) with `ppdPath` (the PPD environment variable, or null). Writes the job
 // in its PJL envelope to standardOutput and returns the exit status:
 //   1 for a wrong argument count, an input file that cannot be opened or read, a PPD that cannot
-//     be opened, a write error on the output, or a cancelled job (whose PJL job is closed);
+//     be opened, a job whose private values are not in its document (private_values.h; nothing
+//     is written then), a write error on the output, or a cancelled job (whose PJL job is closed);
 //   0 otherwise, an empty input included (nothing is written then).
 int runFilter(std::span<const std::string_view> arguments, const char* ppdPath, FilterStreams streams,
               const FilterConfig& config = {});

@@ -1,0 +1,151 @@
+#include "filter/private_values.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codec/encoding.h"
+#include "codec/private_values.h"
+#include "filter_run.h"
+
+namespace vezel4::filter {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kKey = "local.orvane.printers.vezel4.";
+const std::string kToken = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+const std::string kTokenOption = std::string{codec::kPrivateTokenKey} + "=" + kToken;
+
+// A password text whose cipher bytes hold a quote, CR, LF and NUL, as the device reads them raw.
+std::string passwordText(char seed) {
+  std::string cipher(72, seed);
+  cipher[3] = '"';
+  cipher[9] = '\r';
+  cipher[10] = '\n';
+  cipher[20] = '\0';
+  return codec::hexEncode(codec::nibbleEncode(cipher));
+}
+const std::string kSecure = passwordText('s');
+const std::string kUser = passwordText('u');
+const std::string kSection = passwordText('c');
+
+using filtertest::Result;
+
+Result run(const std::string& options, const std::string& input, std::size_t readBlock = 0) {
+  return filtertest::run({"7", "ann", "title", "1", options}, input, filtertest::kPpd.c_str(), nullptr,
+                      readBlock);
+}
+
+std::string block(const std::string& token, const codec::PrivateValues& values) {
+  return *codec::privateBlock(token, values);
+}
+
+const std::string kFirstLine = "%!PS-Adobe-3.0\n";
+const std::string kComments = "%%Pages: 1\n%%EndComments\n";
+const std::string kBody =
+    "%%Page: 1 1\n0.5 0 0 translate 0.5 0.5 scale\n10 20 100 50 ESPrs\nshowpage\n%%EOF\n\x04";
+
+const std::string kAllModes = "WaitMode=secure " + kKey + "secureName=31323334 OVAuthentication=True " +
+                              kKey + "userType=private " + kKey + "userName=6a646f65 OVSectionManagement=True " +
+                              kKey + "sectionName=53616c6573 com.apple.print.PrintSettings.PMBorder..b.=true";
+const codec::PrivateValues kAllValues = {
+    {kKey + "secureKey", kSecure}, {kKey + "userKey", kUser}, {kKey + "sectionKey", kSection}};
+const std::string kAllAsOptions = kAllModes + " " + kKey + "secureKey=" + kSecure + " " + kKey +
+                                  "userKey=" + kUser + " " + kKey + "sectionKey=" + kSection;
+
+// A job whose passwords travel in its document prints exactly as the job with them as options,
+// without the block, wherever pstops leaves it among the header comments.
+TEST(PrivateValues, PrintLikeTheSameValuesAsJobOptions) {
+  const std::string block3 = block(kToken, kAllValues);
+  const Result plain = run(kAllAsOptions, kFirstLine + kComments + kBody);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_NE(plain.out.find("@PJL SET HOLDKEY = \"" + codec::nibbleDecode(codec::hexDecode(kSecure))),
+            std::string::npos);
+  ASSERT_NE(plain.out.find("@PJL SET OVUSERKEY = \""), std::string::npos);
+  ASSERT_NE(plain.out.find("@PJL SET OVSECTIONKEY = \""), std::string::npos);
+  const std::string forTitle = "%%For: (ann)\n%%Title: (title)\n";
+  for (const std::string& before : {""s, forTitle, "%RBINumCopies: 1\r\n"s}) {
+    const Result privately = run(kAllModes + " " + kTokenOption, kFirstLine + before + block3 + kComments + kBody);
+    const Result expected = run(kAllAsOptions, kFirstLine + before + kComments + kBody);
+    EXPECT_EQ(privately.status, 0) << privately.err;
+    EXPECT_EQ(privately.err, "");
+    EXPECT_EQ(privately.out, expected.out) << "with " << before;
+    for (const std::size_t readBlock : {std::size_t{5}, std::size_t{1000}}) {
+      EXPECT_EQ(run(kAllModes + " " + kTokenOption, kFirstLine + before + block3 + kComments + kBody,
+                    readBlock).out,
+                expected.out)
+          << "read in blocks of " << readBlock;
+    }
+  }
+}
+
+TEST(PrivateValues, TakeThePlaceOfAnOptionOfTheSameName) {
+  const std::string secureOnly = "WaitMode=secure " + kKey + "secureName=31323334";
+  const Result privately = run(secureOnly + " " + kKey + "secureKey=" + kUser + " " + kTokenOption,
+                               kFirstLine + block(kToken, {{kKey + "secureKey", kSecure}}) + kBody);
+  EXPECT_EQ(privately.out, run(secureOnly + " " + kKey + "secureKey=" + kSecure, kFirstLine + kBody).out);
+}
+
+// Refused jobs: one line, status 1, not a byte for the printer.
+TEST(PrivateValues, AJobWithATokenPrintsOnlyWithItsOwnUsableBlock) {
+  const std::string missing =
+      "ERROR: the job's passwords are not in its document (no private block with the job's token "
+      "among its header comments): nothing is printed\n";
+  const std::string unusable =
+      "ERROR: the job's private block holds a line that is not one password value: nothing is "
+      "printed\n";
+  const std::string secure = block(kToken, {{kKey + "secureKey", kSecure}});
+  const std::string prefix{codec::kPrivateLinePrefix};
+  struct Case {
+    const char* what;
+    std::string document;
+    const std::string& message;
+  };
+  const std::vector<Case> cases = {
+      {"no block", kFirstLine + kComments + kBody, missing},
+      {"another job's token", kFirstLine + block("ffff", {{kKey + "secureKey", kSecure}}) + kBody, missing},
+      {"a token one digit longer", kFirstLine + block(kToken + "0", {{kKey + "secureKey", kSecure}}) + kBody,
+       missing},
+      {"the block after the header comments", kFirstLine + kComments + secure + kBody, missing},
+      {"the block after a line that is no comment", kFirstLine + "(a) show\n" + secure + kBody, missing},
+      {"the block in the first line's place", secure + kBody, missing},
+      {"not PostScript with DSC comments", "%!PS\n" + secure + kBody, missing},
+      {"a PJL envelope", "\x1B%-12345X@PJL\n" + secure + "@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kBody,
+       missing},
+      {"a block without its end", kFirstLine + secure.substr(0, secure.rfind(prefix)) + kBody, missing},
+      {"a block beyond the first 4096 bytes",
+       kFirstLine + "%%Title: (" + std::string(4096, 't') + ")\n" + secure + kBody, missing},
+      {"a key that is no password", kFirstLine + block(kToken, {{"WaitMode", "normal"}}) + kBody, unusable},
+      {"a key twice",
+       kFirstLine + block(kToken, {{kKey + "userKey", kUser}, {kKey + "userKey", kSecure}}) + kBody, unusable},
+      {"a line of another form",
+       kFirstLine + secure.substr(0, secure.rfind(prefix)) + prefix + "two words\n" + prefix + "end\n" + kBody,
+       unusable},
+  };
+  for (const Case& c : cases) {
+    const Result r = run("WaitMode=secure " + kKey + "secureName=31323334 " + kTokenOption, c.document);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.message) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+  }
+}
+
+// A document that merely holds a block gains nothing from it, and the block goes nowhere.
+TEST(PrivateValues, ABlockInAJobWithoutATokenIsLeftOut) {
+  const std::string options = "WaitMode=secure " + kKey + "secureName=31323334";
+  const Result r = run(options, kFirstLine + block(kToken, {{kKey + "secureKey", kSecure}}) + kComments + kBody);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "DEBUG: OVVezel4Filter: a private block in a job without a token was left out\n");
+  EXPECT_EQ(r.out, run(options, kFirstLine + kComments + kBody).out);
+  EXPECT_EQ(r.out.find("HOLDKEY"), std::string::npos);
+  // Lines that are not a whole block are the document's.
+  const std::string unfinished = kFirstLine + std::string{codec::kPrivateLinePrefix} + "begin 1\n";
+  const Result passed = run(options, unfinished + kBody);
+  EXPECT_EQ(passed.err, "");
+  EXPECT_NE(passed.out.find(unfinished + "%%Page: 1 1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vezel4::filter
