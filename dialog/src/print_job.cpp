@@ -8,7 +8,6 @@
 #include "cupsapi/options.h"
 #include "cupsapi/ppd.h"
 #include "dialog/filter_run.h"
-#include "dialog/settings_file.h"
 
 namespace vezel4::dialog {
 namespace {
@@ -69,7 +68,7 @@ std::optional<SpoolerJob> spoolerJob(const OptionList& options, std::string* err
   SpoolerJob job;
   codec::PrivateValues passwords;
   for (const auto& option : options) {
-    if (isPasswordKey(option.first) && !option.second.empty()) {
+    if (codec::isPrivateKey(option.first) && !option.second.empty()) {
       passwords.push_back(option);
     } else {
       job.options.push_back(option);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "codec/private_values.h"
-#include "filter/pjl.h"
 
 namespace vezel4::filter {
 namespace {
@@ -19,16 +18,6 @@ constexpr std::string_view kUnusable =
     "printed";
 constexpr std::string_view kWithoutToken =
     "DEBUG: OVVezel4Filter: a private block in a job without a token was left out";
-
-constexpr std::array<std::string_view, 3> kPasswordKeys = {option::kSecureKey, option::kUserKey,
-                                                          option::kSectionKey};
-
-bool isPasswordKey(std::string_view key) noexcept {
-  for (const std::string_view password : kPasswordKeys) {
-    if (key == password) return true;
-  }
-  return false;
-}
 
 // The same answer whatever the place of the first difference.
 bool tokensEqual(std::string_view a, std::string_view b) noexcept {
@@ -75,7 +64,7 @@ FoundBlock readBlock(std::string_view window, bool more, std::size_t start, std:
       case PrivateLine::Kind::kValue: {
         bool repeated = false;
         for (const auto& value : found.values) repeated = repeated || value.first == line.first;
-        if (!isPasswordKey(line.first) || repeated) found.usable = false;
+        if (!codec::isPrivateKey(line.first) || repeated) found.usable = false;
         found.values.emplace_back(line.first, line.second);
         break;
       }

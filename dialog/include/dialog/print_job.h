@@ -30,7 +30,7 @@ inline constexpr std::string_view kProductModelName = "Orvane Vezel4 T410 PS";
                                                  const std::optional<std::string>& document);
 
 // A job as it goes to the spooler, or to the filter. Its passwords, the non-empty values of the
-// password keys (kPasswordKeys), leave its job options, which every user can read from the
+// password keys (codec::kPrivateKeys), leave its job options, which every user can read from the
 // spooler and from the command lines of the filters, for a private block that goes into its
 // document (codec/private_values.h), under a fresh token that the options carry in their place.
 struct SpoolerJob {
