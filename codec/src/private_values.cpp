@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view kBegin = "begin ";
 constexpr std::string_view kEnd = "end";
 constexpr std::string_view kDscFirstLine = "%!PS-Adobe-";
+constexpr std::string_view kEndComments = "%%EndComments";
 
 bool isVisibleAscii(char c) noexcept { return c >= 0x21 && c <= 0x7E; }
 
@@ -20,15 +21,6 @@ bool isWord(std::string_view text) noexcept {
     if (!isVisibleAscii(c)) return false;
   }
   return true;
-}
-
-// The first line of `head` without its line end, when it ends within kMaxPrivateLine bytes.
-std::optional<std::string_view> firstLineText(std::string_view head, bool more) noexcept {
-  const auto length = privateLineLength(head, more);
-  if (!length) return std::nullopt;
-  std::string_view line = head.substr(0, *length);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
 }
 
 // Reads into `buffer` until it is full or the input ends; the number of bytes read, or -1.
@@ -109,7 +101,7 @@ PrivateLine readPrivateLine(std::string_view text) noexcept {
   return {PrivateLine::Kind::kValue, text.substr(0, equals), text.substr(equals + 1)};
 }
 
-std::optional<std::size_t> privateLineLength(std::string_view text, bool more) noexcept {
+std::optional<std::size_t> lineLength(std::string_view text, bool more) noexcept {
   const std::size_t end = text.find_first_of("\r\n");
   if (end == std::string_view::npos) return std::nullopt;
   std::size_t length = end + 1;
@@ -117,11 +109,18 @@ std::optional<std::size_t> privateLineLength(std::string_view text, bool more) n
     if (length == text.size() && more) return std::nullopt;  // an LF may follow
     if (length < text.size() && text[length] == '\n') ++length;
   }
-  if (length > kMaxPrivateLine) return std::nullopt;
+  return length;
+}
+
+std::optional<std::size_t> privateLineLength(std::string_view text, bool more) noexcept {
+  const auto length = lineLength(text, more);
+  if (!length || *length > kMaxPrivateLine) return std::nullopt;
   return length;
 }
 
 bool opensDscPostScript(std::string_view line) noexcept { return line.starts_with(kDscFirstLine); }
+
+bool endsHeaderComments(std::string_view line) noexcept { return line.starts_with(kEndComments); }
 
 DocumentKind documentKind(std::string_view head) noexcept {
   if (opensDscPostScript(head)) return DocumentKind::kDscPostScript;
@@ -130,26 +129,54 @@ DocumentKind documentKind(std::string_view head) noexcept {
   return DocumentKind::kOther;
 }
 
-std::optional<std::size_t> privateBlockOffset(std::string_view head, bool more) noexcept {
-  const auto line = firstLineText(head, more);
-  if (!line || !opensDscPostScript(*line)) return std::nullopt;
-  return privateLineLength(head, more);
+std::optional<BlockPlace> privateBlockPlace(std::string_view head, bool more) noexcept {
+  constexpr std::size_t kLimit = kMaxPrivateHeader / 2;
+  const auto first = privateLineLength(head, more);
+  if (!first || !opensDscPostScript(head)) return std::nullopt;
+  for (std::size_t at = *first; at <= kLimit;) {
+    const std::string_view rest = head.substr(at);
+    if (rest.empty() && !more) return BlockPlace{at, true};  // nothing but header comments
+    if (!rest.empty() && rest.front() != '%') return BlockPlace{at, true};
+    const auto length = lineLength(rest, more);
+    if (!length) {
+      if (more) return std::nullopt;  // the header goes on beyond what was read
+      return BlockPlace{head.size(), true};  // a last comment without a line end
+    }
+    at += *length;
+    if (endsHeaderComments(rest)) return at <= kLimit ? std::optional{BlockPlace{at, false}} : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+DocumentHead examineDocument(int fd) {
+  std::string head(kMaxPrivateHeader, '\0');
+  std::size_t filled = 0;
+  while (filled < head.size()) {
+    const ssize_t got = ::pread(fd, head.data() + filled, head.size() - filled, static_cast<off_t>(filled));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {DocumentKind::kOther, false, errno};
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  const std::string_view bytes{head.data(), filled};
+  return {documentKind(bytes), privateBlockPlace(bytes, filled == head.size()).has_value(), 0};
 }
 
 CopyResult copyDocument(int fd, std::string_view block, const DocumentWriter& write) {
-  constexpr std::size_t kBlockSize = 64 * 1024;
-  static_assert(kBlockSize > kMaxPrivateLine);
+  constexpr std::size_t kBlockSize = kMaxPrivateHeader;
   std::string buffer(kBlockSize, '\0');
   const std::span<char> whole{buffer.data(), buffer.size()};
   std::ptrdiff_t got = readFully(fd, whole);
   if (got < 0) return {CopyResult::Status::kReadFailed, errno};
   if (!block.empty()) {
     const auto head = static_cast<std::size_t>(got);
-    const std::string_view bytes{buffer.data(), head};
-    const auto offset = privateBlockOffset(bytes, head == buffer.size());
-    if (!offset) return {CopyResult::Status::kNotDscPostScript, 0};
-    if (!write({buffer.data(), *offset}) || !write({block.data(), block.size()}) ||
-        !write({buffer.data() + *offset, head - *offset})) {
+    const auto place = privateBlockPlace({buffer.data(), head}, head == buffer.size());
+    if (!place) return {CopyResult::Status::kNoPlace, 0};
+    constexpr std::string_view kEndLine = "%%EndComments\n";
+    if (!write({buffer.data(), place->offset}) ||
+        (place->addEndComments && !write({kEndLine.data(), kEndLine.size()})) ||
+        !write({block.data(), block.size()}) ||
+        !write({buffer.data() + place->offset, head - place->offset})) {
       return {CopyResult::Status::kWriteFailed, 0};
     }
     got = readFully(fd, whole);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -130,28 +132,44 @@ TEST(PrivateLineLength, EndsLinesAsTheFilterReadsThem) {
   }
 }
 
-TEST(PrivateBlockOffset, FollowsTheFirstLineOfDscPostScriptOnly) {
+TEST(PrivateBlockPlace, FollowsTheHeaderCommentsOfDscPostScriptOnly) {
+  const std::string first = "%!PS-Adobe-3.0\n";
+  const std::string longComment = "%%Title: (" + std::string(kMaxPrivateHeader / 2, 't') + ")\n";
   struct Case {
     std::string head;
     DocumentKind kind;
     std::optional<std::size_t> offset;
+    bool addEndComments = false;
   };
   const std::vector<Case> cases = {
-      {"%!PS-Adobe-3.0\n%%Pages: 1\n", DocumentKind::kDscPostScript, 15},
-      {"%!PS-Adobe-3.0 EPSF-3.0\r\n%%Pages: 1\r\n", DocumentKind::kDscPostScript, 25},
-      {"%!PS-Adobe-3.0\r%%Pages: 1\r", DocumentKind::kDscPostScript, 15},
-      {"%!PS-Adobe-3.0", DocumentKind::kDscPostScript, std::nullopt},  // no line end
-      {"%!PS-Adobe-3.0 " + std::string(kMaxPrivateLine, 'x') + "\n", DocumentKind::kDscPostScript,
-       std::nullopt},
-      {"%!PS\n(a) show\n", DocumentKind::kPostScript, std::nullopt},
+      {first + "%%Pages: 1\n%%EndComments\n%%Page: 1 1\n", DocumentKind::kDscPostScript, 40},
+      {first + "%Produced by a tool\r\n%%EndComments\r\nshowpage\r\n", DocumentKind::kDscPostScript,
+       51},
+      {first + "%%EndComments\n", DocumentKind::kDscPostScript, 29},
+      // Header comments that end without %%EndComments, at a line of PostScript or a blank line.
+      {first + "%%Pages: 1\n/x 1 def\n", DocumentKind::kDscPostScript, 26, true},
+      {first + "%%Pages: 1\n\n%%EndComments\n", DocumentKind::kDscPostScript, 26, true},
+      {first + "%%Pages: 1\n", DocumentKind::kDscPostScript, 26, true},
+      {first + "%%Pages: 1", DocumentKind::kDscPostScript, 25, true},
+      {"%!PS-Adobe-3.0", DocumentKind::kDscPostScript, std::nullopt},
+      {"%!PS-Adobe-3.0 " + std::string(kMaxPrivateLine, 'x') + "\n%%EndComments\n",
+       DocumentKind::kDscPostScript, std::nullopt},
+      {first + longComment + "%%EndComments\n", DocumentKind::kDscPostScript, std::nullopt},
+      {"%!PS\n%%EndComments\n", DocumentKind::kPostScript, std::nullopt},
       {"%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", DocumentKind::kPdf, std::nullopt},
       {"\x1B%-12345X@PJL\n%!PS-Adobe-3.0\n", DocumentKind::kOther, std::nullopt},
       {"", DocumentKind::kOther, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(documentKind(c.head), c.kind) << c.head.substr(0, 16);
-    EXPECT_EQ(privateBlockOffset(c.head, false), c.offset) << c.head.substr(0, 16);
+    EXPECT_EQ(documentKind(c.head), c.kind) << c.head.substr(0, 24);
+    const auto place = privateBlockPlace(c.head, false);
+    ASSERT_EQ(place.has_value(), c.offset.has_value()) << c.head.substr(0, 24);
+    if (!place) continue;
+    EXPECT_EQ(place->offset, *c.offset) << c.head.substr(0, 24);
+    EXPECT_EQ(place->addEndComments, c.addEndComments) << c.head.substr(0, 24);
   }
+  // Header comments that go on beyond the bytes read have no place yet.
+  EXPECT_FALSE(privateBlockPlace(first + "%%Pages: 1\n", true));
 }
 
 // A temporary file holding `bytes`, read from its start.
@@ -181,15 +199,18 @@ Copied copy(const std::string& document, std::string_view block, std::size_t acc
   return copied;
 }
 
-TEST(CopyDocument, PutsTheBlockAfterTheFirstLineAndCopiesTheRestWhole) {
+TEST(CopyDocument, PutsTheBlockAfterTheHeaderCommentsAndCopiesTheRestWhole) {
   std::string body;
   for (int i = 0; body.size() < 200'000; ++i) body += "%%Page: " + std::to_string(i) + "\nshowpage\n";
   const std::string block = *privateBlock("t", {{std::string{kSecureKey}, kPasswordText}});
-  for (const std::string& firstLine : {"%!PS-Adobe-3.0\n"s, "%!PS-Adobe-3.0\r\n"s}) {
-    const Copied copied = copy(firstLine + body, block);
+  for (const std::string& header : {"%!PS-Adobe-3.0\n%%EndComments\n"s, "%!PS-Adobe-3.0\r\n%%EndComments\r\n"s}) {
+    const Copied copied = copy(header + body, block);
     EXPECT_EQ(copied.result.status, CopyResult::Status::kDone);
-    EXPECT_EQ(copied.bytes, firstLine + block + body);
+    EXPECT_EQ(copied.bytes, header + block + body);
   }
+  const Copied ended = copy("%!PS-Adobe-3.0\n%%Pages: 1\n" + body.substr(12), block);
+  EXPECT_EQ(ended.bytes, "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n" + block + body.substr(12))
+      << "header comments that end without their end line get one";
   // Without a block, any document is copied as it is.
   const std::string pdf = "%PDF-1.4\n" + body;
   const Copied plain = copy(pdf, "");
@@ -201,13 +222,23 @@ TEST(CopyDocument, PutsTheBlockAfterTheFirstLineAndCopiesTheRestWhole) {
 TEST(CopyDocument, WritesNothingOfADocumentWithoutAPlaceForTheBlock) {
   for (const std::string& document : {"%PDF-1.4\n%%EOF\n"s, "%!PS\nshowpage\n"s, "%!PS-Adobe-3.0"s, ""s}) {
     const Copied copied = copy(document, "%%Vezel4Private: end\n");
-    EXPECT_EQ(copied.result.status, CopyResult::Status::kNotDscPostScript) << document;
+    EXPECT_EQ(copied.result.status, CopyResult::Status::kNoPlace) << document;
     EXPECT_EQ(copied.bytes, "");
   }
 }
 
+TEST(ExamineDocument, ReadsTheHeadWithoutMovingTheOffset) {
+  const TemporaryDocument document{"%!PS-Adobe-3.0\n%%EndComments\nshowpage\n"};
+  const DocumentHead head = examineDocument(document.fd());
+  EXPECT_EQ(head.kind, DocumentKind::kDscPostScript);
+  EXPECT_TRUE(head.takesBlock);
+  EXPECT_EQ(::lseek(document.fd(), 0, SEEK_CUR), 0);
+  EXPECT_FALSE(examineDocument(TemporaryDocument{"%PDF-1.4\n"}.fd()).takesBlock);
+  EXPECT_EQ(examineDocument(-1).error, EBADF);
+}
+
 TEST(CopyDocument, StopsWhereTheWriterOrTheReaderFails) {
-  const std::string document = "%!PS-Adobe-3.0\n" + std::string(100'000, 'x');
+  const std::string document = "%!PS-Adobe-3.0\n%%EndComments\n" + std::string(100'000, 'x');
   EXPECT_EQ(copy(document, "", 70'000).result.status, CopyResult::Status::kWriteFailed);
   EXPECT_EQ(copy(document, "%%Vezel4Private: end\n", 20).result.status,
             CopyResult::Status::kWriteFailed);

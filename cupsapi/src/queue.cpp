@@ -59,40 +59,28 @@ std::string cutName(std::string_view name) {
   return std::string{codec::truncateUtf8(name, kMaxIppName)};
 }
 
-bool isStringSyntax(ipp_tag_t tag) noexcept {
-  return tag == IPP_TAG_NAME || tag == IPP_TAG_NAMELANG || tag == IPP_TAG_TEXT ||
-         tag == IPP_TAG_TEXTLANG;
-}
-
-// Makes every name value of `request` longer than a name may be a text; the reason when a value
-// is longer than a text may be.
-std::optional<std::string> keepWithinSyntax(ipp_t* request) {
-  std::vector<ipp_attribute_t*> longNames;
-  for (ipp_attribute_t* attribute = ippFirstAttribute(request); attribute != nullptr;
-       attribute = ippNextAttribute(request)) {
-    const ipp_tag_t tag = ippGetValueTag(attribute);
-    if (!isStringSyntax(tag)) continue;
-    for (int i = 0; i < ippGetCount(attribute); ++i) {
-      const char* value = ippGetString(attribute, i, nullptr);
-      const std::size_t length = value != nullptr ? std::string_view{value}.size() : 0;
-      if (length > kMaxIppText) {
-        return "the job option " + std::string{ippGetName(attribute)} + " is " +
-               std::to_string(length) + " bytes long, more than the " +
-               std::to_string(kMaxIppText) + " an IPP text value holds";
-      }
-      if (tag == IPP_TAG_NAME && length > kMaxIppName) {
-        longNames.push_back(attribute);
-        break;
-      }
+// The Create-Job request of printDocument; null, with the reason in *error, when an option is
+// longer than any IPP string may be.
+IppMessage createJobRequest(const std::string& queue, std::string_view title,
+                            const JobOptions& options, std::string* error) {
+  // The client library makes a name of every value of an option it does not know; one too long
+  // for a name goes as a text instead, among the job's attributes.
+  JobOptions fitting;
+  std::vector<const cups_option_t*> texts;
+  for (const cups_option_t& option : options.all()) {
+    const std::size_t length = std::string_view{option.value}.size();
+    if (length > kMaxIppText) {
+      *error = "the job option " + std::string{option.name} + " is " + std::to_string(length) +
+               " bytes long, more than the " + std::to_string(kMaxIppText) +
+               " an IPP text value holds";
+      return nullptr;
+    }
+    if (length > kMaxIppName) {
+      texts.push_back(&option);
+    } else {
+      fitting.add(option.name, option.value);
     }
   }
-  for (ipp_attribute_t* attribute : longNames) ippSetValueTag(request, &attribute, IPP_TAG_TEXT);
-  return std::nullopt;
-}
-
-// The Create-Job request of printDocument.
-IppMessage createJobRequest(const std::string& queue, std::string_view title,
-                            const JobOptions& options) {
   IppMessage request{ippNewRequest(IPP_OP_CREATE_JOB)};
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
@@ -102,19 +90,23 @@ IppMessage createJobRequest(const std::string& queue, std::string_view title,
                cupsUser());
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
                cutName(title).c_str());
-  for (const ipp_tag_t group : {IPP_TAG_OPERATION, IPP_TAG_JOB, IPP_TAG_SUBSCRIPTION}) {
-    cupsEncodeOptions2(request.get(), options.count(), options.data(), group);
+  cupsEncodeOptions2(request.get(), fitting.count(), fitting.data(), IPP_TAG_OPERATION);
+  cupsEncodeOptions2(request.get(), fitting.count(), fitting.data(), IPP_TAG_JOB);
+  for (const cups_option_t* option : texts) {
+    ippAddString(request.get(), IPP_TAG_JOB, IPP_TAG_TEXT, option->name, nullptr, option->value);
   }
+  cupsEncodeOptions2(request.get(), fitting.count(), fitting.data(), IPP_TAG_SUBSCRIPTION);
   return request;
 }
 
 }  // namespace
 
 PrintResult printDocument(const std::string& queue, std::string_view title,
-                          std::string_view documentName, const JobOptions& options,
-                          const DocumentSource& source) {
-  IppMessage request = createJobRequest(queue, title, options);
-  if (auto tooLong = keepWithinSyntax(request.get())) return {0, std::move(*tooLong)};
+                          std::string_view documentName, std::string_view format,
+                          const JobOptions& options, const DocumentSource& source) {
+  std::string error;
+  IppMessage request = createJobRequest(queue, title, options, &error);
+  if (request == nullptr) return {0, std::move(error)};
   const std::string resource = "/printers/" + queue;
   const IppMessage response{cupsDoRequest(CUPS_HTTP_DEFAULT, request.release(), resource.c_str())};
   ipp_attribute_t* id =
@@ -125,13 +117,13 @@ PrintResult printDocument(const std::string& queue, std::string_view title,
   const int jobId = ippGetInteger(id, 0);
 
   const std::string name = cutName(documentName);
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, name.c_str(), CUPS_FORMAT_AUTO,
+  const std::string mimeType = format.empty() ? CUPS_FORMAT_AUTO : std::string{format};
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, name.c_str(), mimeType.c_str(),
                         1) != HTTP_STATUS_CONTINUE) {
-    std::string error = cupsLastErrorString();
+    error = cupsLastErrorString();
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, 0);
     return {0, std::move(error), true};
   }
-  std::string error;
   const bool sent = source(
       [](std::span<const char> bytes) {
         return cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) ==

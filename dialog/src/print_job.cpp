@@ -99,21 +99,19 @@ std::optional<JobDocument> JobDocument::open(const std::string& path, std::strin
   }
   if (privateBlock.empty()) return JobDocument{std::move(file), path, {}};
 
-  char head[codec::kMaxPrivateLine + 1];
-  const std::size_t got = std::fread(head, 1, sizeof head, file.get());
-  if (std::ferror(file.get()) != 0) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
+  const codec::DocumentHead head = codec::examineDocument(fileno(file.get()));
+  if (head.error != 0) {
+    *error = "cannot read " + path + ": " + std::strerror(head.error);
     return std::nullopt;
   }
-  const std::string_view bytes{head, got};
-  switch (codec::documentKind(bytes)) {
+  switch (head.kind) {
     case codec::DocumentKind::kDscPostScript:
-      if (codec::privateBlockOffset(bytes, got == sizeof head)) {
-        std::rewind(file.get());
-        return JobDocument{std::move(file), path, std::move(privateBlock)};
-      }
-      *error = path + " begins with a line longer than " + std::to_string(codec::kMaxPrivateLine) +
-               " bytes: the job's passwords cannot go into it";
+      if (head.takesBlock) return JobDocument{std::move(file), path, std::move(privateBlock)};
+      *error = path + " has a first line longer than " + std::to_string(codec::kMaxPrivateLine) +
+               " bytes, or header comments longer than " +
+               std::to_string(codec::kMaxPrivateHeader / 2) +
+               ": the job's passwords cannot travel in it privately, and are never sent as job "
+               "options";
       return std::nullopt;
     case codec::DocumentKind::kPdf:
       if (std::FILE* converted = convertPdf(path, error)) {
@@ -141,7 +139,7 @@ bool JobDocument::write(const cupsapi::DocumentWriter& write, std::string* error
     case codec::CopyResult::Status::kReadFailed:
       *error = "cannot read " + path_ + ": " + std::strerror(copied.error);
       return false;
-    case codec::CopyResult::Status::kNotDscPostScript:
+    case codec::CopyResult::Status::kNoPlace:
       *error = "the job's passwords cannot go into " + path_;
       return false;
     case codec::CopyResult::Status::kWriteFailed:
@@ -166,7 +164,8 @@ SubmittedJob submitJob(const std::string& queue, const std::string& document,
   cupsapi::JobOptions jobOptions;
   jobOptions.add(job->options);
   cupsapi::PrintResult printed =
-      cupsapi::printDocument(queue, name, fileName(document), jobOptions, file->source());
+      cupsapi::printDocument(queue, name, fileName(document), file->format(), jobOptions,
+                             file->source());
   if (printed.byServer) printed.error = "CUPS refused the job: " + printed.error;
   return {printed.jobId, std::move(printed.error)};
 }

@@ -99,8 +99,13 @@ class Run {
     }
     const std::string_view firstLine{line.data(), *first};
     const PrivateValuesOutcome privateValues = takePrivateValues(firstLine, input, options);
+    if (privateValues.refused) {
+      // A job cancelled, or a document that could not be read, while its header was read.
+      if (const int status = endOfInput(input, out, false); status >= 0) return status;
+      report(privateValues.message);
+      return 1;
+    }
     if (!privateValues.message.empty()) report(privateValues.message);
-    if (privateValues.refused) return 1;
     const bool envelope = firstLine.starts_with(UEL_PJL);
     out.put(UEL_PJL_JOB);
     out.put('\n');
@@ -114,7 +119,7 @@ class Run {
     }
     CopyState state{};
     state.borders = bordersRequested(options);
-    if (privateValues.block) leaveOutPrivateBlock(*privateValues.block, input, out, state);
+    copyReadAhead(privateValues.readAhead, out, state);
     copyJob(input, out, state, config_.cancel);
     if (const int status = endOfInput(input, out, true); status >= 0) return status;
     if (!envelope) putTrailer(out);

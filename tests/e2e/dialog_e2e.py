@@ -28,7 +28,7 @@ from pathlib import Path
 
 from pjl_rules import (enveloped, first_difference, header, nfc, password_bytes,
                        without_final_ctrl_d)
-from private_cups import PrivateCups, reference_ppd, run, unavailable
+from private_cups import PrivateCups, parse_arguments, reference_ppd, run, unavailable
 
 JOB = b"".join([
     b"%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n",
@@ -115,15 +115,7 @@ def codec_cipher(codec: Path, password: str) -> bytes:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, type=Path, help="the built vezel4-print")
-    parser.add_argument("--filter", required=True, type=Path, help="the built OVVezel4Filter")
-    parser.add_argument("--ppd", required=True, type=Path, help="the product PPD")
-    parser.add_argument("--codec", required=True, type=Path, help="the built vezel4-codec")
-    parser.add_argument("--plugins", required=True, type=Path, help="the built panel bundles")
-    parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
-    parser.add_argument("--case", action="append", help="run only the cases with these names")
-    args = parser.parse_args()
+    args = parse_arguments(__doc__, ["program", "filter", "ppd", "codec", "plugins"], cases=True)
 
     if (status := unavailable()) is not None:
         return status

@@ -6,7 +6,7 @@
 // and lp only, and the filter reads all of it.
 //
 // The document carries the values as a private block, DSC comment lines placed right after the
-// document's first line, where pstops keeps them among the header comments it copies:
+// document's header comments (privateBlockPlace):
 //
 //   %%Vezel4Private: begin TOKEN
 //   %%Vezel4Private: KEY=VALUE        one line for each value
@@ -81,15 +81,18 @@ struct PrivateLine {
 [[nodiscard]] PrivateLine readPrivateLine(std::string_view text) noexcept;
 
 // The length of the first line of `text` with its line end (LF, CR, or CR LF, as the filter's line
-// reader ends lines), when that is at most kMaxPrivateLine. Nothing when `text` holds no line end
-// within that length, or ends in the CR of a first line and `more` says that more bytes follow
-// (an LF may still come).
+// reader ends lines). Nothing when `text` holds no line end, or ends in the CR of its first line
+// and `more` says that more bytes follow (an LF may still come).
+[[nodiscard]] std::optional<std::size_t> lineLength(std::string_view text, bool more) noexcept;
+// lineLength, when it is at most kMaxPrivateLine.
 [[nodiscard]] std::optional<std::size_t> privateLineLength(std::string_view text, bool more) noexcept;
 
 // True when `line` (the document's first line) opens PostScript with DSC comments: it begins with
 // "%!PS-Adobe-". pstops copies such a document's header comments; it wraps any other document in
-// its own, so a block in it would no longer follow the first line.
+// its own, so a block in it would no longer stand where the filter looks for it.
 [[nodiscard]] bool opensDscPostScript(std::string_view line) noexcept;
+// True when `line` ends the header comments: it begins with "%%EndComments", as pstops reads it.
+[[nodiscard]] bool endsHeaderComments(std::string_view line) noexcept;
 
 // What a document is, from its first bytes.
 enum class DocumentKind {
@@ -100,17 +103,41 @@ enum class DocumentKind {
 };
 [[nodiscard]] DocumentKind documentKind(std::string_view head) noexcept;
 
-// Where a private block goes in a document that begins with `head` (its first bytes, at least
-// kMaxPrivateLine + 1 of them unless the document is shorter; `more` says whether bytes follow
-// `head`): just after the first line, when the document is PostScript with DSC comments and that
-// line is at most kMaxPrivateLine bytes long. Nothing otherwise.
-[[nodiscard]] std::optional<std::size_t> privateBlockOffset(std::string_view head, bool more) noexcept;
+// The filter looks for a block among the first kMaxPrivateHeader bytes of what it receives; a
+// writer puts one within the first kMaxPrivateHeader / 2, which leaves room for the header
+// comments the spooler adds.
+inline constexpr std::size_t kMaxPrivateHeader = 64 * 1024;
+
+// Where a private block goes: right after the document's header comments, that is after its
+// "%%EndComments" line, or where they end without one (before the first line that is no comment,
+// or at the end of a document of header comments only) after an added "%%EndComments" line.
+// pstops copies what stands there to just after its own "%%EndComments" whatever the job's
+// options, and, unlike header comments, neither copies it into its own header nor writes it to
+// the spooler's log.
+struct BlockPlace {
+  std::size_t offset = 0;
+  bool addEndComments = false;
+};
+// The place in a document that begins with `head` (its first bytes, at least kMaxPrivateHeader / 2
+// of them unless the document is shorter; `more` says whether bytes follow `head`). Nothing when
+// the document is not PostScript with DSC comments, or its first line is longer than
+// kMaxPrivateLine, or its header comments do not end within kMaxPrivateHeader / 2 bytes.
+[[nodiscard]] std::optional<BlockPlace> privateBlockPlace(std::string_view head, bool more) noexcept;
+
+// What the document in the file `fd` is, and whether a block has a place in it, from its first
+// bytes (read with pread: the file's offset stays). `error` is the errno when they cannot be read.
+struct DocumentHead {
+  DocumentKind kind = DocumentKind::kOther;
+  bool takesBlock = false;
+  int error = 0;
+};
+[[nodiscard]] DocumentHead examineDocument(int fd);
 
 // How copyDocument went.
 struct CopyResult {
   enum class Status {
     kDone,
-    kNotDscPostScript,  // a block was to be put in, and privateBlockOffset finds no place for it
+    kNoPlace,           // a block was to be put in, and privateBlockPlace finds no place for it
     kReadFailed,        // `error` is the errno
     kWriteFailed,       // the writer said false
   };
@@ -122,7 +149,7 @@ struct CopyResult {
 using DocumentWriter = std::function<bool(std::span<const char>)>;
 
 // Reads the document from `fd` to its end and hands its bytes to `write`, with `block` (when not
-// empty) put in at privateBlockOffset. Nothing is written when the document has no place for the
+// empty) put in at privateBlockPlace. Nothing is written when the document has no place for the
 // block.
 [[nodiscard]] CopyResult copyDocument(int fd, std::string_view block, const DocumentWriter& write);
 

@@ -58,11 +58,12 @@ inline constexpr std::size_t kMaxIppText = 1023;
 
 // Prints one document to `queue` as a job named `title` with `options`, as the client library
 // prints a file: Create-Job with the options as job attributes, then Send-Document named
-// `documentName` with the bytes `source` writes (the server finds the document's format). Every
+// `documentName` in `format` (a MIME type; empty: the server finds the document's format) with
+// the bytes `source` writes. Every
 // attribute keeps within its IPP syntax: the job's and the document's names are cut to
-// kMaxIppName bytes at a UTF-8 character boundary, an option that the client library makes a name
-// longer than kMaxIppName bytes goes as a text, and an option longer than kMaxIppText bytes is
-// refused before anything is sent. A job whose document could not be sent whole is cancelled.
+// kMaxIppName bytes at a UTF-8 character boundary, an option longer than kMaxIppName bytes goes
+// as a text (the client library would make a name of it), and an option longer than kMaxIppText
+// bytes is refused before anything is sent. A job whose document could not be sent whole is cancelled.
 // The job's number, or 0 and the reason: the server's (`byServer`), a too long option's, or the
 // one `source` gave.
 struct PrintResult {
@@ -71,7 +72,7 @@ struct PrintResult {
   bool byServer = false;
 };
 [[nodiscard]] PrintResult printDocument(const std::string& queue, std::string_view title,
-                                        std::string_view documentName, const JobOptions& options,
-                                        const DocumentSource& source);
+                                        std::string_view documentName, std::string_view format,
+                                        const JobOptions& options, const DocumentSource& source);
 
 }  // namespace vezel4::cupsapi

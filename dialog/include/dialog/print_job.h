@@ -59,6 +59,11 @@ class JobDocument {
   bool write(const cupsapi::DocumentWriter& write, std::string* error) const;
   // write as a document source.
   [[nodiscard]] cupsapi::DocumentSource source() const;
+  // The document's MIME type as it is sent: PostScript for a document with a block (whatever the
+  // file's name says: CUPS types a file by its name, too), else empty for the server to find.
+  [[nodiscard]] std::string_view format() const noexcept {
+    return privateBlock_.empty() ? std::string_view{} : std::string_view{"application/postscript"};
+  }
 
  private:
   using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;

@@ -288,19 +288,17 @@ std::string_view keyOf(std::string_view kind) {
 Outcome openDocument(const std::string& path, File& file) {
   file = File{std::fopen(path.c_str(), "rb"), &std::fclose};
   if (file == nullptr) return refused(badInput("cannot open " + path + ": " + std::strerror(errno)));
-  char head[codec::kMaxPrivateLine + 1];
-  const std::size_t got = std::fread(head, 1, sizeof head, file.get());
-  if (std::ferror(file.get()) != 0) return refused({kExitFailure, "cannot read " + path + ": " + std::strerror(errno)});
-  std::rewind(file.get());
-  const std::string_view bytes{head, got};
-  if (codec::privateBlockOffset(bytes, got == sizeof head)) return printed({});
-  switch (codec::documentKind(bytes)) {
+  const codec::DocumentHead head = codec::examineDocument(fileno(file.get()));
+  if (head.error != 0) return refused({kExitFailure, "cannot read " + path + ": " + std::strerror(head.error)});
+  if (head.takesBlock) return printed({});
+  switch (head.kind) {
     case codec::DocumentKind::kPdf:
       return refused(badInput(path + " is PDF: turn it into PostScript first (pdftops -level3 -origpagesizes " +
                               path + " FILE.ps) and prepare that"));
     case codec::DocumentKind::kDscPostScript:
-      return refused(badInput(path + " begins with a line longer than " + std::to_string(codec::kMaxPrivateLine) +
-                              " bytes"));
+      return refused(badInput(path + " has a first line longer than " + std::to_string(codec::kMaxPrivateLine) +
+                              " bytes, or header comments longer than " +
+                              std::to_string(codec::kMaxPrivateHeader / 2)));
     default:
       return refused(badInput(path + " is not PostScript with DSC comments (its first line does not begin "
                               "\"%!PS-Adobe-\"): CUPS would not hand the passwords to the filter"));

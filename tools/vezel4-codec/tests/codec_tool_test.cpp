@@ -278,7 +278,8 @@ TEST_F(ToolPrepare, PutsThePasswordsInsideAndPrintsTheTokenOption) {
   const auto block = codec::privateBlock(token, {{"local.orvane.printers.vezel4.secureKey", textOf("Pa55word")},
                                                  {"local.orvane.printers.vezel4.sectionKey", textOf("acct-42")}});
   ASSERT_TRUE(block);
-  EXPECT_EQ(read(output), "%!PS-Adobe-3.0\n" + *block + kDocument.substr(15));
+  const std::size_t afterHeader = kDocument.find("showpage");
+  EXPECT_EQ(read(output), kDocument.substr(0, afterHeader) + *block + kDocument.substr(afterHeader));
   EXPECT_EQ(fs::status(output).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_NE(run({"prepare", "--password", "secure", document, (dir() / "again.ps").string()}, "Pa55word\n").out,
             r.out)
