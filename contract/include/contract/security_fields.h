@@ -64,9 +64,10 @@ inline constexpr std::array<SecurityField, 8> kSecurityFields{{
 
 // The field whose key is exactly `key` (case-sensitive), or null.
 [[nodiscard]] constexpr const SecurityField* findSecurityField(std::string_view key) noexcept {
-  const auto found = std::find_if(kSecurityFields.begin(), kSecurityFields.end(),
-                                  [&](const SecurityField& f) { return key == f.key; });
-  return found != kSecurityFields.end() ? &*found : nullptr;
+  for (const SecurityField& field : kSecurityFields) {
+    if (key == field.key) return &field;
+  }
+  return nullptr;
 }
 
 // The field of `key`, for a key known when the program is built: a key without a field does not
@@ -76,8 +77,10 @@ inline constexpr std::array<SecurityField, 8> kSecurityFields{{
 }
 
 // Every password key is a field's: the panel types and encrypts it, the filter sends it by count.
-static_assert(std::all_of(kPasswordKeys.begin(), kPasswordKeys.end(),
-                          [](std::string_view key) { return findSecurityField(key) != nullptr; }));
+static_assert(std::all_of(kPasswordKeys.begin(), kPasswordKeys.end(), [](std::string_view key) {
+  return std::any_of(kSecurityFields.begin(), kSecurityFields.end(),
+                     [&](const SecurityField& field) { return key == field.key; });
+}));
 
 // --- Characters ----------------------------------------------------------------------------------
 
