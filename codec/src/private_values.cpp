@@ -38,13 +38,6 @@ std::ptrdiff_t readFully(int fd, std::span<char> buffer) noexcept {
 
 }  // namespace
 
-bool isPrivateKey(std::string_view key) noexcept {
-  for (const PrivateKey& allowed : kPrivateKeys) {
-    if (key == allowed.key) return true;
-  }
-  return false;
-}
-
 std::optional<std::string> newPrivateToken() {
   std::array<unsigned char, kPrivateTokenBytes> bytes{};
   std::size_t filled = 0;

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "codec/private_values.h"
+#include "contract/job_options.h"
+#include "contract/product.h"
 #include "cupsapi/options.h"
 #include "cupsapi/ppd.h"
 #include "dialog/filter_run.h"
@@ -50,7 +52,7 @@ std::vector<std::string> productQueues() {
     const cupsapi::QueuePpdResult fetched = cupsapi::fetchQueuePpd(queue);
     if (!fetched.ppd) continue;
     const cupsapi::PpdFile ppd = cupsapi::openPpd(fetched.ppd->path().c_str());
-    if (ppd != nullptr && ppd->modelname != nullptr && ppd->modelname == kProductModelName) {
+    if (ppd != nullptr && ppd->modelname != nullptr && ppd->modelname == contract::kProductModelName) {
       queues.push_back(std::move(queue));
     }
   }
@@ -68,7 +70,7 @@ std::optional<SpoolerJob> spoolerJob(const OptionList& options, std::string* err
   SpoolerJob job;
   codec::PrivateValues passwords;
   for (const auto& option : options) {
-    if (codec::isPrivateKey(option.first) && !option.second.empty()) {
+    if (contract::isPasswordKey(option.first) && !option.second.empty()) {
       passwords.push_back(option);
     } else {
       job.options.push_back(option);
@@ -85,7 +87,7 @@ std::optional<SpoolerJob> spoolerJob(const OptionList& options, std::string* err
     *error = "the job's passwords cannot be written into its document";
     return std::nullopt;
   }
-  job.options.emplace_back(codec::kPrivateTokenKey, *token);
+  job.options.emplace_back(contract::kPrivateToken, *token);
   job.privateBlock = std::move(*block);
   return job;
 }

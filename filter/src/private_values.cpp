@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "codec/private_values.h"
+#include "contract/job_options.h"
 
 namespace vezel4::filter {
 namespace {
@@ -109,7 +110,7 @@ std::optional<FoundBlock> readBlock(ReadAhead& ahead) {
       case PrivateLine::Kind::kValue: {
         bool repeated = false;
         for (const auto& value : found.values) repeated = repeated || value.first == line.first;
-        if (!codec::isPrivateKey(line.first) || repeated) found.usable = false;
+        if (!contract::isPasswordKey(line.first) || repeated) found.usable = false;
         found.values.emplace_back(line.first, line.second);
         break;
       }
@@ -125,7 +126,7 @@ std::optional<FoundBlock> readBlock(ReadAhead& ahead) {
 
 PrivateValuesOutcome takePrivateValues(std::string_view firstLine, InputStream& input,
                                        cupsapi::JobOptions& options) {
-  const auto token = options.get(codec::kPrivateTokenKey.data());
+  const auto token = options.get(contract::kPrivateToken);
   PrivateValuesOutcome outcome;
   std::optional<FoundBlock> found;
   if (endsLine(firstLine) && codec::opensDscPostScript(firstLine)) {

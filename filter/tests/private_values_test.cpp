@@ -9,6 +9,7 @@
 
 #include "codec/encoding.h"
 #include "codec/private_values.h"
+#include "contract/job_options.h"
 #include "filter_run.h"
 
 namespace vezel4::filter {
@@ -19,7 +20,7 @@ using filtertest::Result;
 
 const std::string kKey = "local.orvane.printers.vezel4.";
 const std::string kToken = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
-const std::string kTokenOption = std::string{codec::kPrivateTokenKey} + "=" + kToken;
+const std::string kTokenOption = std::string{contract::kPrivateToken} + "=" + kToken;
 
 // A password text whose cipher bytes hold a quote, CR, LF and NUL, as the device reads them raw.
 std::string passwordText(char seed) {

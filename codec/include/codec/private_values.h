@@ -12,7 +12,8 @@
 //   %%Vezel4Private: KEY=VALUE        one line for each value
 //   %%Vezel4Private: end
 //
-// and the job carries TOKEN as the job option kPrivateTokenKey. The filter takes values only from
+// and the job carries TOKEN as the job option contract::kPrivateToken. The values are those of the
+// password keys (contract::kPasswordKeys), each at most once. The filter takes values only from
 // a block whose token is its job's. A token is made fresh for each job; the job option shows it
 // to everyone, but the block that goes with it lies in its owner's document.
 //
@@ -29,23 +30,6 @@
 #include <vector>
 
 namespace vezel4::codec {
-
-// The job option that carries the token of the job's private block.
-inline constexpr std::string_view kPrivateTokenKey = "local.orvane.printers.vezel4.privateToken";
-
-// The job options a private block carries: the password texts of the Security page's three
-// passwords, by the names users know them by.
-struct PrivateKey {
-  std::string_view kind;
-  std::string_view key;
-};
-inline constexpr PrivateKey kPrivateKeys[] = {
-    {"secure", "local.orvane.printers.vezel4.secureKey"},
-    {"user", "local.orvane.printers.vezel4.userKey"},
-    {"section", "local.orvane.printers.vezel4.sectionKey"},
-};
-// True when `key` is one of kPrivateKeys.
-[[nodiscard]] bool isPrivateKey(std::string_view key) noexcept;
 
 inline constexpr std::string_view kPrivateLinePrefix = "%%Vezel4Private: ";
 inline constexpr std::size_t kMaxPrivateLine = 1023;

@@ -16,11 +16,8 @@
 
 namespace vezel4::dialog {
 
-// The model name (*ModelName) of this product's PPD.
-inline constexpr std::string_view kProductModelName = "Orvane Vezel4 T410 PS";
-
-// The server's queues whose PPD is this product's (its model name is kProductModelName), by
-// name. Each queue's PPD is fetched and read; a queue without a PPD, or one whose PPD cannot be
+// The server's queues whose PPD is this product's (its *ModelName is
+// contract::kProductModelName), by name. Each queue's PPD is fetched and read; a queue without a PPD, or one whose PPD cannot be
 // fetched, is not listed. Empty when there is no server.
 [[nodiscard]] std::vector<std::string> productQueues();
 
@@ -30,7 +27,7 @@ inline constexpr std::string_view kProductModelName = "Orvane Vezel4 T410 PS";
                                                  const std::optional<std::string>& document);
 
 // A job as it goes to the spooler, or to the filter. Its passwords, the non-empty values of the
-// password keys (codec::kPrivateKeys), leave its job options, which every user can read from the
+// password keys (contract::kPasswordKeys), leave its job options, which every user can read from the
 // spooler and from the command lines of the filters, for a private block that goes into its
 // document (codec/private_values.h), under a fresh token that the options carry in their place.
 struct SpoolerJob {

@@ -33,9 +33,9 @@ struct PrivateValuesOutcome {
 
 // Reads the header comments of a job whose document began with the line piece `firstLine`
 // (`input` stands right after it) and the block after them, if any. When the job option
-// codec::kPrivateTokenKey is present and the block's token is equal to it, each value of the block
+// contract::kPrivateToken is present and the block's token is equal to it, each value of the block
 // is added to `options` as a job option of its key, in place of any option of that name. A block's
-// keys must be codec::kPrivateKeys, each at most once. A block in a job without the job option
+// keys must be contract::kPasswordKeys, each at most once. A block in a job without the job option
 // gives nothing and is left out all the same.
 [[nodiscard]] PrivateValuesOutcome takePrivateValues(std::string_view firstLine, InputStream& input,
                                                      cupsapi::JobOptions& options);

@@ -23,7 +23,9 @@
 #include "codec/encoding.h"
 #include "codec/key_table.h"
 #include "codec/private_values.h"
+#include "contract/job_options.h"
 #include "codec/utf8.h"
+#include "contract/product.h"
 #include "terminal/line_input.h"
 
 namespace vezel4::codectool {
@@ -213,7 +215,7 @@ void describe(CLI::App& app, Choices& choices) {
       "Encodes and decodes the values that Vezel4 secure print, document box, user authentication and "
       "account track jobs carry as job options: nibble text for names and numbers, password text for "
       "passwords.");
-  app.set_version_flag("--version", std::string(VEZEL4_VERSION));
+  app.set_version_flag("--version", std::string{contract::kDriverVersion});
   app.require_subcommand(1);
   app.fallthrough();
   // Unexpected arguments are refused below: a password given by mistake on the command line must
@@ -238,7 +240,7 @@ void describe(CLI::App& app, Choices& choices) {
               "Text to encode");
   textCommand("hex-decode", "Print the text whose hex text is HEX", "HEX", "Hex text to decode");
   std::vector<std::string> kinds;
-  for (const codec::PrivateKey& key : codec::kPrivateKeys) kinds.emplace_back(key.kind);
+  for (const contract::PasswordName& password : contract::kPasswordNames) kinds.emplace_back(password.name);
   CLI::App* prepare = app.add_subcommand(
       "prepare",
       "Write OUTPUT: the PostScript DOCUMENT with passwords from standard input inside it (one line "
@@ -278,8 +280,8 @@ Outcome runPasswordCommand(std::string_view name, const Choices& choices, const 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 std::string_view keyOf(std::string_view kind) {
-  for (const codec::PrivateKey& key : codec::kPrivateKeys) {
-    if (key.kind == kind) return key.key;
+  for (const contract::PasswordName& password : contract::kPasswordNames) {
+    if (password.name == kind) return password.key;
   }
   return {};
 }
@@ -357,7 +359,7 @@ Outcome prepareDocument(const Choices& choices, const ToolStreams& io) {
                                       ? "cannot read " + choices.document + ": " + std::strerror(copied.error)
                                       : "cannot write " + choices.output});
   }
-  return printed(std::string{codec::kPrivateTokenKey} + '=' + *token);
+  return printed(std::string{contract::kPrivateToken} + '=' + *token);
 }
 
 }  // namespace

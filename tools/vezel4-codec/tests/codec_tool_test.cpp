@@ -14,6 +14,7 @@
 #include "codec/cipher.h"
 #include "codec/encoding.h"
 #include "codec/private_values.h"
+#include "contract/job_options.h"
 
 namespace vezel4::codectool {
 namespace {
@@ -264,7 +265,7 @@ TEST_F(ToolPrepare, PutsThePasswordsInsideAndPrintsTheTokenOption) {
                         "Pa55word\n\nacct-42\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const std::string prefix = std::string{codec::kPrivateTokenKey} + "=";
+  const std::string prefix = std::string{contract::kPrivateToken} + "=";
   ASSERT_EQ(r.out.rfind(prefix, 0), 0U) << r.out;
   ASSERT_EQ(r.out.back(), '\n');
   const std::string token = r.out.substr(prefix.size(), r.out.size() - prefix.size() - 1);
