@@ -173,7 +173,8 @@ class Run:
 
     def check_syntax(self) -> None:
         """Every attribute of every job keeps to its IPP syntax, a title longer than a name
-        included: ipptool checks each value it receives."""
+        included (ipptool checks each value it receives); a title longer than any IPP string is
+        refused before a job is made."""
         title = "T" * 200 + "\u00e9" * 60  # 320 bytes
         output = self.cups.add_queue("title", self.ppd)
         done = subprocess.run([str(self.args.program), "--queue", "title", "--title", title,
@@ -187,6 +188,13 @@ class Run:
         self.cups.wait_for({job})
         if f'@PJL SET JOBNAME = "{title}"\n'.encode() not in output.read_bytes():
             self.fail("the long title did not reach the header whole")
+        jobs_before = set(self.cups.jobs())
+        refused = subprocess.run([str(self.args.program), "--queue", "title", "--title", "T" * 1024,
+                                  "--print", str(self.cups.root / "small.ps")],
+                                 capture_output=True, text=True, env=self.env, timeout=60)
+        if refused.returncode != 1 or "is 1024 bytes long, more than the 1023" not in refused.stderr \
+                or set(self.cups.jobs()) != jobs_before:
+            self.fail(f"a title longer than an IPP text: {refused.returncode} {refused.stderr!r}")
         test = self.cups.root / "other-user/job.test"
         for queue, job_id in [*self.jobs.items(), ("title", job)]:
             answer = ipptool_as_root(self.cups, test, user="root", job_id=str(job_id))
