@@ -1,6 +1,7 @@
 // The core functions over the core context record.
 #include "model_dictionary.h"
 #include "panelkit/session.h"
+#include "panelkit/session_records.h"
 #include "panelkit/trace.h"
 #include "toolkit/log.h"
 

@@ -13,6 +13,7 @@
 #include "cupsapi/ppd.h"
 #include "host/host.h"
 #include "panelkit/session.h"
+#include "panelkit/session_records.h"
 
 namespace vezel4::panelkit::testing {
 

@@ -47,6 +47,7 @@
 #include "host/plugin.h"
 #include "panelkit/control_table.h"
 #include "panelkit/session.h"
+#include "panelkit/session_records.h"
 #include "panelkit/ui_constraints.h"
 #include "toolkit/object.h"
 #include "toolkit/view.h"
