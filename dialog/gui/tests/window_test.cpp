@@ -14,6 +14,7 @@
 #include "dialog/print_job.h"
 #include "gtk_test_support.h"
 #include "gui/print_window.h"
+#include "gui/queue_chooser.h"
 #include "toolkit/toolkit.h"
 #include "window_support.h"
 
