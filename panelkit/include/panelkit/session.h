@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "cf/cf.h"
+#include "contract/job_options.h"
 #include "host/print.h"
 #include "host/system.h"
 
@@ -25,7 +26,7 @@ struct PPDUIOption;
 
 // The product word: the top-level print-settings key of the product dictionary, which holds one
 // model dictionary per print queue.
-inline constexpr std::string_view kPPDProductName = "vezel4";
+inline constexpr std::string_view kPPDProductName = contract::kProductDictionaryKey;
 
 // The record's printing session, asked of the callback object the first time only (a null
 // answer is asked again next time); null for a null record or one without a callback object.
