@@ -1,6 +1,7 @@
 // What the adapter over libcups's job options promises, on the real libcups: how a name is
 // looked up, what a repeated name keeps, and the option string that cupsParseOptions reads back.
 #include "cupsapi/options.h"
+#include "test_support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace vezel4::cupsapi {
 namespace {
 
+using testing_support::CaseName;
 using OptionList = std::vector<std::pair<std::string, std::string>>;
 
 // Every option as (name, value), in the order the adapter holds them.
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"NoText", nullptr, "WaitMode", std::nullopt},
                       LookupCase{"ARepeatedNameKeepsItsLastValue", "Staple=1PLU staple=2PL",
                                  "STAPLE", "2PL"}),
-    [](const ::testing::TestParamInfo<LookupCase>& param) { return param.param.name; });
+    CaseName{});
 
 // --- add: a name already there, in any case, keeps its first spelling and takes the new value
 
@@ -94,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"Staple", "None"}}},
         AddCase{"AnEmptyValueReplacesToo", {{"boxFileName", "Minutes"}, {"boxFileName", ""}},
                 {{"boxFileName", ""}}}),
-    [](const ::testing::TestParamInfo<AddCase>& param) { return param.param.name; });
+    CaseName{});
 
 // --- optionString: read back by cupsParseOptions to the same names and values
 
