@@ -229,7 +229,7 @@ TEST_P(QuotedValue, IsWrittenInItsSafeFormInEveryField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuotedValue, testing::ValuesIn(kQuotedCases),
-                         [](const testing::TestParamInfo<QuotedCase>& param) { return param.param.name; });
+                         CaseName{});
 
 TEST(Header, PublicUserPasswordIsASetting) {
   const std::string bytes = header({{"OVAuthentication", "true"}}, {"s3cret", "9.9.9"});
