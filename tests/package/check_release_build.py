@@ -5,7 +5,8 @@ give the device's exact PJL job. The packages are built with Debian's compiler f
 the release settings, which no other test build uses; this is the test the package build runs
 (the whole suite needs the test presets, root and a display).
 
-Usage: check_release_build.py --build-dir DIR [--source-dir DIR]
+Usage: PYTHONPATH=DIR/contract/python check_release_build.py --build-dir DIR [--source-dir SRC]
+(the product's facts, as the build configured them, on the module path)
 Exit status: 0 the job is exact, 1 it is not (the difference is shown).
 """
 

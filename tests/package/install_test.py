@@ -11,7 +11,9 @@ and a private cupsd laid out with another filter leaves the installed one alone 
 `apt-get purge` runs at the end whatever happened; after it, nothing that `dpkg -L` listed may be
 left but folders that other packages own too.
 
-Usage: install_test.py --packages DIR [--keep]
+Usage: PYTHONPATH=BUILD/contract/python install_test.py --packages DIR [--keep]
+(the product's facts that the expected job carries, from a CMake build of the same sources, as
+for the end-to-end tests)
 Exit status: 0 every check passed, 1 a check failed, 77 skipped (not root).
 """
 
