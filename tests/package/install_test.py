@@ -69,6 +69,10 @@ def check_layout(files: set[str]) -> list[str]:
     for path in [FILTER, PPD, PROGRAM, CODEC, *MAN_PAGES]:
         if str(path) not in files:
             problems.append(f"{path} is in no package")
+    # The driver goes on print servers without a desktop: nothing of it needs GTK.
+    needs = run("dpkg-query", "-W", "-f=${Depends}", PACKAGES[0], text=True).stdout
+    if "gtk" in needs:
+        problems.append(f"{PACKAGES[0]} needs {needs}")
     if FILTER.is_file():
         check_cups_program(FILTER, problems)
     if not PPD.is_file() or PPD.read_bytes() != SOURCE_PPD.read_bytes():
