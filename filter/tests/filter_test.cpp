@@ -17,10 +17,12 @@
 
 #include "codec/encoding.h"
 #include "filter_run.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::filter {
 namespace {
 
+using testing_support::PrintedName;
 using namespace std::string_literals;
 
 using filtertest::kFixtures;
@@ -284,11 +286,7 @@ TEST_P(Golden, JobMatchesItsGoldenFile) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, Golden,
                          testing::Values("secure-print", "box-nup-borders", "envelope-authentication"),
-                         [](const testing::TestParamInfo<std::string>& param) {
-                           std::string name = param.param;
-                           std::erase(name, '-');
-                           return name;
-                         });
+                         PrintedName{});
 
 }  // namespace
 }  // namespace vezel4::filter

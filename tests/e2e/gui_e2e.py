@@ -23,7 +23,7 @@ from pathlib import Path
 
 from dialog_e2e import Case, compare_job
 from privacy import HELD_JOB, OtherUser, Secrets, check_held_jobs, check_log
-from private_cups import PrivateCups, parse_arguments, reference_ppd, report, unavailable
+from private_cups import PrivateCups, finish, parse_arguments, reference_ppd, unavailable
 
 PASSWORD = "pa55word"
 TITLE = "gui-job.ps"  # the job is named after the document
@@ -78,7 +78,7 @@ def main() -> int:
             problems += check_log(cups, secrets)
     finally:
         cups.stop()
-    return report(SECURE_PRINT.name, problems, started, cups)
+    return finish(SECURE_PRINT.name, problems, started, cups)
 
 
 if __name__ == "__main__":

@@ -30,7 +30,7 @@ from pathlib import Path
 from demo_road import demo_command
 from pjl_rules import KEY, nibble_text, password_bytes
 from privacy import HELD_JOB, OtherUser, Secrets, check_held_jobs, check_log, ipptool_as_root
-from private_cups import (OTHER_USER, PrivateCups, as_other_user, parse_arguments, report, run,
+from private_cups import (OTHER_USER, PrivateCups, as_other_user, finish, parse_arguments, run,
                           unavailable)
 
 TOKEN_KEY = KEY + "privateToken"
@@ -291,7 +291,7 @@ def main() -> int:
         check.check_refusals()
     finally:
         cups.stop()
-    return report(f"passwords stay with their owner ({len(check.jobs)} jobs held and watched)",
+    return finish(f"passwords stay with their owner ({len(check.jobs)} jobs held and watched)",
                   check.problems, started, cups)
 
 

@@ -6,7 +6,7 @@ the stock job policy of Debian's cupsd.conf (who may see and do what with a job)
 by the pid it was started with. It needs root: cupsd runs only root-owned filters and switches to
 the "lp" user.
 
-    cups = PrivateCups(Path("build/filter/OVVezel4Filter"), keep=False)
+    cups = PrivateCups(Path("build/filter/OVVezel4Filter"), keep=False)   # None: the installed one
     try:
         cups.start()
         output = cups.add_queue("q", Path("ppd/orvane-vezel4.ppd"))   # a file: queue
@@ -126,10 +126,18 @@ def run(*args: str, **kwargs) -> subprocess.CompletedProcess:
 
 
 def install_root_program(source: Path, target: Path, mode: int = 0o755) -> None:
-    """CUPS runs only programs that are root-owned, writable by nobody else, in such a folder."""
-    shutil.copyfile(source, target)
-    os.chown(target, 0, 0)
-    os.chmod(target, mode)
+    """CUPS runs only programs that are root-owned, writable by nobody else, in such a folder.
+    The copy takes the place of whatever `target` is and never writes through it: a link into
+    the system's server-bin would have an installed program overwritten."""
+    staged = target.with_name(f".{target.name}.new")
+    shutil.copyfile(source, staged)
+    os.chown(staged, 0, 0)
+    os.chmod(staged, mode)
+    os.replace(staged, target)
+
+
+PRODUCT_FILTER = "OVVezel4Filter"
+PASS_THROUGH = "vezel4-e2e-pass-through"
 
 
 def stock_policy() -> str:
@@ -152,7 +160,9 @@ def as_other_user(*args: str, env: dict[str, str] | None = None,
 
 
 class PrivateCups:
-    def __init__(self, product_filter: Path, keep: bool):
+    def __init__(self, product_filter: Path | None, keep: bool):
+        """`product_filter` is the filter the queues run (a build's, copied in); None runs the
+        one installed in the system's server-bin folder (by a link)."""
         self.keep = keep
         self.root = Path(tempfile.mkdtemp(prefix="vezel4-e2e."))
         self.root.chmod(0o755)  # the lp user must pass through every folder on the way
@@ -165,7 +175,7 @@ class PrivateCups:
         """An ipp: URI of the spooler (its host is the socket, percent-encoded) for ipptool."""
         return f"ipp://{urllib.parse.quote(self.server, safe='')}{path}"
 
-    def _lay_out(self, product_filter: Path) -> None:
+    def _lay_out(self, product_filter: Path | None) -> None:
         t = self.root
         for folder in ["etc", "spool/tmp", "cache", "state", "log", "out",
                        "serverbin/filter", "serverbin/daemon", "serverbin/backend"]:
@@ -175,15 +185,25 @@ class PrivateCups:
             folder.chmod(0o755)
         # A server-bin folder of our own: the system's helpers and filters (cups-exec, pstops)
         # by link, the product filter as a root-owned copy, so the PPD's *cupsFilter2 finds
-        # "OVVezel4Filter" by name as it will in the installed system.
+        # "OVVezel4Filter" by name as it will in the installed system. Where the driver's
+        # package is installed, the system's folder has an OVVezel4Filter too: it is linked
+        # only when it is the filter to run.
         system_bin = Path(run("cups-config", "--serverbin", text=True).stdout.strip())
+        ours = {PRODUCT_FILTER, PASS_THROUGH}
         for kind in ["filter", "daemon", "backend"]:
             for program in (system_bin / kind).iterdir():
-                (t / "serverbin" / kind / program.name).symlink_to(program)
-        install_root_program(product_filter, t / "serverbin/filter/OVVezel4Filter")
+                if kind != "filter" or program.name not in ours:
+                    (t / "serverbin" / kind / program.name).symlink_to(program)
+        if product_filter is None:
+            installed = system_bin / "filter" / PRODUCT_FILTER
+            if not installed.is_file():
+                raise RuntimeError(f"no installed filter at {installed}")
+            (t / "serverbin/filter" / PRODUCT_FILTER).symlink_to(installed)
+        else:
+            install_root_program(product_filter, t / "serverbin/filter" / PRODUCT_FILTER)
         pass_through = t / "pass-through"
         pass_through.write_text(PASS_THROUGH_FILTER)
-        install_root_program(pass_through, t / "serverbin/filter/vezel4-e2e-pass-through")
+        install_root_program(pass_through, t / "serverbin/filter" / PASS_THROUGH)
         gate = t / "gate-backend"
         gate.write_text(GATE_BACKEND)
         install_root_program(gate, t / "serverbin/backend/vezel4-e2e-gate", 0o700)
@@ -316,14 +336,24 @@ def parse_arguments(doc: str, inputs: list[str], cases: bool = False) -> argpars
     return parser.parse_args()
 
 
-def report(name: str, problems: list[str], started: float, cups: PrivateCups) -> int:
-    """Prints the outcome of the check `name` as the end-to-end scripts do; its exit status."""
+def report(name: str, problems: list[str]) -> bool:
+    """Prints one check's line, "ok" or "FAIL" with its problems indented; true when it passed."""
+    if not problems:
+        print(f"ok    {name}")
+        return True
+    print(f"FAIL  {name}")
     for problem in problems:
         print("    " + problem.replace("\n", "\n    "))
-    print(f"{'FAIL' if problems else 'ok'}    {name}")
-    print(f"{0 if problems else 1} passed, {1 if problems else 0} failed, "
+    return False
+
+
+def finish(name: str, problems: list[str], started: float, cups: PrivateCups) -> int:
+    """The end of a script of one check: its line (report), the count and the time; its exit
+    status."""
+    passed = report(name, problems)
+    print(f"{1 if passed else 0} passed, {0 if passed else 1} failed, "
           f"{time.monotonic() - started:.2f} s" + (f" (kept {cups.root})" if cups.keep else ""))
-    return 1 if problems else 0
+    return 0 if passed else 1
 
 
 def option_value(value: str) -> str:
@@ -336,6 +366,6 @@ def option_value(value: str) -> str:
 def reference_ppd(ppd: Path, target: Path) -> None:
     """The product PPD with the pass-through filter in the product filter's place."""
     text = ppd.read_bytes()
-    replaced = text.replace(b" 100 OVVezel4Filter\"", b" 100 vezel4-e2e-pass-through\"")
+    replaced = text.replace(f" 100 {PRODUCT_FILTER}\"".encode(), f" 100 {PASS_THROUGH}\"".encode())
     assert replaced != text
     target.write_bytes(replaced)
