@@ -1,5 +1,7 @@
 #include "cupsapi/ppd.h"
 
+#include <fcntl.h>
+
 // libcups declares its PPD API deprecated; this adapter is the only user of it.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -10,6 +12,13 @@ void PpdCloser::operator()(ppd_file_t* ppd) const noexcept { ppdClose(ppd); }
 PpdFile openPpd(const char* path) {
   if (path == nullptr) return nullptr;
   return PpdFile{ppdOpenFile(path)};
+}
+
+PpdFile openPpd(int fd) {
+  // libcups closes the descriptor it reads: it gets a copy.
+  const int copy = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (copy < 0) return nullptr;
+  return PpdFile{ppdOpenFd(copy)};
 }
 
 void markDefaults(ppd_file_t& ppd) noexcept { ppdMarkDefaults(&ppd); }

@@ -125,11 +125,18 @@ class ExitStatus(unittest.TestCase):
             garbage.write_text("no PPD\n")
             broken = Path(scratch) / "plugins"
             (broken / "Broken.bundle").mkdir(parents=True)
+            # A FIFO nobody writes to is refused at once (libcups would wait for a writer).
+            fifo = Path(scratch) / "fifo.ppd"
+            os.mkfifo(fifo)
             with features() as folder:
-                self.expect(1, rf"cannot read the PPD {re.escape(str(garbage))}",
+                self.expect(1, rf"cannot read the PPD {re.escape(str(garbage))}\n",
                             "--ppd", str(garbage), "--show", plugins=folder.path)
-                self.expect(1, r"cannot read the PPD /nonexistent.ppd", "--ppd",
-                            "/nonexistent.ppd", plugins=folder.path)
+                self.expect(1, r"cannot read the PPD /nonexistent.ppd: No such file or directory",
+                            "--ppd", "/nonexistent.ppd", plugins=folder.path)
+                for special in [fifo, Path(scratch)]:
+                    self.expect(1, rf"cannot read the PPD {re.escape(str(special))}: not a "
+                                   r"regular file", "--ppd", str(special), "--show",
+                                plugins=folder.path)
             self.expect(1, r"cannot open the bundle .*Broken\.bundle", "--ppd", str(ARGS.ppd),
                         "--show", plugins=broken)
             self.expect(1, r"cannot read the plug-in folder /nonexistent", "--ppd",

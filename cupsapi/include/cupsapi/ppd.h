@@ -22,6 +22,9 @@ using PpdFile = std::unique_ptr<ppd_file_t, PpdCloser>;
 
 // Opens and parses the PPD at `path` (ppdOpenFile); null when it cannot be opened or parsed.
 [[nodiscard]] PpdFile openPpd(const char* path);
+// Parses the PPD read from the open descriptor `fd` (borrowed: it stays open) from its offset
+// (ppdOpenFd); null when it cannot be read or parsed.
+[[nodiscard]] PpdFile openPpd(int fd);
 
 // Marks the default choice of every option (ppdMarkDefaults).
 void markDefaults(ppd_file_t& ppd) noexcept;
