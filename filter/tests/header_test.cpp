@@ -178,6 +178,57 @@ TEST(Header, NamesThatAreNotUtf8AreWrittenRaw) {
   EXPECT_EQ(header({{kJobName, "caf\xE9\n"}, {kLogin, "\xFF\xFE"}}), commonLines("caf\xE9", "\xFF\xFE"));
 }
 
+// The safe form of a quoted value, in every quoted field a job option fills: the names as they
+// come, the decoded names, and the job name standing in for the box file name.
+struct QuotedCase {
+  const char* name;
+  std::string value;
+  std::string safe;
+};
+
+void PrintTo(const QuotedCase& c, std::ostream* os) { *os << c.name; }
+
+const QuotedCase kQuotedCases[] = {
+    {"QuoteC0AndDel", "a\"b\r\n\x1B\x7F\tc", "abc"},
+    // U+0080, U+0085 (next line), U+009B (control sequence introducer), U+009F.
+    {"C1Controls", "a\xC2\x80" "b\xC2\x85" "c\xC2\x9B" "d\xC2\x9F", "abcd"},
+    {"LineAndParagraphSeparators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "abc"},
+    // U+00A0, U+00C5 (its second byte is 0x85), U+2027, U+202A, U+20AC.
+    {"TheirNeighboursStay", "\xC2\xA0 \xC3\x85 \xE2\x80\xA7 \xE2\x80\xAA \xE2\x82\xAC",
+     "\xC2\xA0 \xC3\x85 \xE2\x80\xA7 \xE2\x80\xAA \xE2\x82\xAC"},
+    {"BytesThatAreNotUtf8Stay", "\xC2 \x85 \xE2\x80 \xA8 \xFF", "\xC2 \x85 \xE2\x80 \xA8 \xFF"},
+    {"ControlsAmongBytesThatAreNotUtf8", "\xF0\xE2\x80\xA8" "\xE0\xC2\x85", "\xF0\xE0"},
+    // Dropping a byte must not bring a control's parts together.
+    {"ControlsFormedByADroppedByte", "a\xC2\"\x85" "b\xE2\x80\n\xA8" "c\xE2\xC2\x80\x80\xA9" "d", "abcd"},
+};
+
+class QuotedValue : public testing::TestWithParam<QuotedCase> {};
+
+TEST_P(QuotedValue, IsWrittenInItsSafeFormInEveryField) {
+  const auto& [name, value, safe] = GetParam();
+  const std::string quotedSafe = "\"" + safe + "\"\n";
+  EXPECT_EQ(header({{kJobName, value},
+                    {kLogin, value},
+                    {"WaitMode", "secure"},
+                    {kSecureName, nibbles(value)},
+                    {"OVSectionManagement", "true"},
+                    {kSectionName, nibbles(value)},
+                    {"OVAuthentication", "true"},
+                    {kUserType, "private"},
+                    {kUserName, nibbles(value)}}),
+            commonLines(safe, safe) + kSecureHeld + "@PJL SET OVJOBID = " + quotedSafe +
+                "@PJL SET OVSECTIONNAME = " + quotedSafe + "@PJL SET BOXHOLDTYPE = PRIVATE\n" +
+                "@PJL SET OVUSERNAME = " + quotedSafe);
+  const std::string stored = "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 5\n@PJL SET BOXFILENAME = " + quotedSafe;
+  EXPECT_EQ(header({{"WaitMode", "store"}, {kBoxNumber, nibbles("5")}, {kBoxFileName, nibbles(value)}}),
+            commonLines() + stored);
+  EXPECT_EQ(header({{"WaitMode", "store"}, {kBoxNumber, nibbles("5")}, {kBoxFileName, ""}, {kJobName, value}}),
+            commonLines(safe) + stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuotedValue, testing::ValuesIn(kQuotedCases),
+                         [](const testing::TestParamInfo<QuotedCase>& param) { return param.param.name; });
+
 TEST(Header, PublicUserPasswordIsASetting) {
   const std::string bytes = header({{"OVAuthentication", "true"}}, {"s3cret", "9.9.9"});
   EXPECT_NE(bytes.find("@PJL COMMENT \"Driver version : 9.9.9\"\n"), std::string::npos);

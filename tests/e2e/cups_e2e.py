@@ -282,8 +282,9 @@ def cases(public_password: bytes, encoded_password: str | None) -> list[Case]:
 
     # Values from any IPP client: nothing in them may end a quoted value or a PJL line. CUPS
     # hands a job name's CR and LF on to the filter as spaces (measured with CUPS 2.4), so only
-    # its quote reaches the filter; the encoded values bring every byte through.
-    hostile = '"\r\n@PJL SET HOLD = OFF\x1b\x7f\x01x'
+    # its quote reaches the filter; the encoded values bring every byte through, C1 controls
+    # (next line, control sequence introducer) and the line and paragraph separators among them.
+    hostile = '"\r\n@PJL SET HOLD = OFF\x1b\x7f\x01\u0085\u009b\u2028\u2029x'
     result.append(Case(
         "hostile values cannot break out of their quotes or lines",
         named('Q3 "final"\r\nreport', WaitMode="store", OVSectionManagement="True",
@@ -301,7 +302,7 @@ def cases(public_password: bytes, encoded_password: str | None) -> list[Case]:
             without_final_ctrl_d(plain_job()))))
     assert quoted_safe(("box" + hostile).encode()) == b"box@PJL SET HOLD = OFFx"
 
-    hostile_id = 'ab"\r\n@PJL SET HOLD = OFF\x00'
+    hostile_id = 'ab"\r\n@PJL SET HOLD = OFF\u2028\x00'
     result.append(Case(
         "hostile secure identifier stays inside its quotes",
         named("Secure", WaitMode="secure", **{KEY + "secureName": nibble_text(hostile_id)}),

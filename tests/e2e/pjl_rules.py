@@ -1,10 +1,15 @@
 """What the device must receive: the value encodings the job options carry and the PJL envelope
 and job header the filter writes, built from their rules (never by running the filter).
+
+The product's facts (header comment, driver version) come from the build: vezel4_product, which
+CMake writes, must be on the module path (PYTHONPATH; the tests' ctest entries set it).
 """
 
 from __future__ import annotations
 
 import unicodedata
+
+import vezel4_product
 
 ESC = b"\x1b"
 UEL = ESC + b"%-12345X"
@@ -15,6 +20,10 @@ ENTER_POSTSCRIPT = b"@PJL ENTER LANGUAGE = POSTSCRIPT\n"
 KEY = "local.orvane.printers.vezel4."
 JOB_NAME = "com.apple.print.JobInfo.PMJobName"
 BORDER = "com.apple.print.PrintSettings.PMBorder..b."
+# The two comments that open every job header.
+HEADER_COMMENTS = (f'@PJL COMMENT "{vezel4_product.PJL_HEADER_COMMENT}"\n'
+                   f'@PJL COMMENT "Driver version : {vezel4_product.DRIVER_VERSION}"\n'
+                   ).encode("ascii")
 
 
 def nibble(data: bytes) -> str:
@@ -42,8 +51,19 @@ def password_bytes(text: str) -> bytes:
 
 
 def quoted_safe(value: bytes) -> bytes:
-    """A quoted PJL value as the filter writes it: without '"' and without C0 and DEL bytes."""
-    return bytes(b for b in value if b != 0x22 and b >= 0x20 and b != 0x7F)
+    """A quoted PJL value as the filter writes it: without '"', C0 and DEL bytes, and without the
+    C1 controls and the line and paragraph separators in UTF-8, also where dropping a byte
+    brings their bytes together."""
+    kept = bytearray()
+    for b in value:
+        if b == 0x22 or b < 0x20 or b == 0x7F:
+            continue
+        kept.append(b)
+        if len(kept) >= 2 and kept[-2] == 0xC2 and 0x80 <= kept[-1] <= 0x9F:
+            del kept[-2:]
+        elif kept[-3:] in (b"\xe2\x80\xa8", b"\xe2\x80\xa9"):
+            del kept[-3:]
+    return bytes(kept)
 
 
 def nfc(text: str) -> bytes:
@@ -53,8 +73,7 @@ def nfc(text: str) -> bytes:
 def header(job_name: bytes, user_name: bytes, mode_lines: list[bytes]) -> bytes:
     """The PJL job header: the fixed lines, the two names, OVCOE, then the job's own lines."""
     return b"".join([
-        b'@PJL COMMENT "HEADER ORVANE T410 PS"\n',
-        b'@PJL COMMENT "Driver version : 3.4.0"\n',
+        HEADER_COMMENTS,
         b"@PJL SET STRINGCODESET = UTF8\n",
         b'@PJL SET JOBNAME = "' + job_name + b'"\n',
         b'@PJL SET USERNAME = "' + user_name + b'"\n',
