@@ -20,6 +20,7 @@
 #include "dialog/print_dialog.h"
 #include "dialog/print_job.h"
 #include "dialog/settings_file.h"
+#include "dialog/stored_values.h"
 #include "gui/print_window.h"
 #include "host/system.h"
 #include "terminal/line_input.h"
@@ -165,6 +166,7 @@ bool Run::openDialog(int* status) {
     *status = fail(kExitFailure, error);
     return false;
   }
+  const cf::DictionaryRef stored = dialog::takeStoredValues(*settings, printer.name);
   std::ostream& err = context_.err;
   dialog_ = dialog::PrintDialog::open(
       std::move(printer), std::move(settings),
@@ -185,6 +187,13 @@ bool Run::openDialog(int* status) {
   if (!dialog_->loadPanels(folder, &error)) {
     *status = fail(kExitFailure, error);
     return false;
+  }
+  if (stored != nullptr) {
+    if (const auto refused = dialog::applyStoredValues(*dialog_, *stored)) {
+      *status = fail(kExitUsage, "the settings file " + *invocation_.settings + ": " +
+                                     refused->key + ": " + refused->reason);
+      return false;
+    }
   }
   return true;
 }

@@ -151,11 +151,31 @@ class ExitStatus(unittest.TestCase):
                            env=env)
                 self.assertEqual(done.returncode, 0, done.stderr.decode())
                 self.assertIn(b"Finishing\n", done.stdout)
-            # Settings that cannot be read.
+            # Settings that cannot be read, or are not to be trusted.
             bad = Path(scratch) / "settings.plist"
             bad.write_text("no property list")
             self.expect(1, r"settings file", "--ppd", str(ARGS.ppd), "--settings", str(bad),
                         plugins=broken)
+            bad.chmod(0o664)
+            self.expect(1, rf"^vezel4-print: the settings file {re.escape(str(bad))} is refused: "
+                           r"it may be written by group or others \(mode 0664\)\n$",
+                        "--ppd", str(ARGS.ppd), "--settings", str(bad), plugins=broken)
+
+    def test_a_stored_value_the_panels_refuse(self):
+        # As the same choice typed: status 2 before any output, and the file is left as it was.
+        with tempfile.TemporaryDirectory() as scratch, features() as folder:
+            settings = Path(scratch) / "settings.plist"
+            settings.write_text(
+                '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+                "<key>vezel4</key><dict><key>orvane-vezel4</key><dict>"
+                "<key>Fold</key><string>NoSuchChoice</string></dict></dict></dict></plist>\n")
+            settings.chmod(0o600)
+            before = settings.read_bytes()
+            self.expect(2, rf"^vezel4-print: the settings file {re.escape(str(settings))}: Fold: "
+                           r"the PPD has no choice NoSuchChoice for it\n$",
+                        "--ppd", str(ARGS.ppd), "--settings", str(settings), "--show", "--options",
+                        plugins=folder.path)
+            self.assertEqual(settings.read_bytes(), before)
 
     def test_a_panel_that_stops_the_print(self):
         # The boundary test panel refuses to print, with an alert, while its check box is off.

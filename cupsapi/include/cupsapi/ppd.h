@@ -48,6 +48,9 @@ bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexce
 // (ppdConflicts); 0 when nothing marked is in conflict.
 [[nodiscard]] int conflicts(ppd_file_t& ppd) noexcept;
 
+// The keywords of the options whose marked choices conflict (ppdConflicts), in PPD order.
+[[nodiscard]] std::vector<std::string> conflictingOptions(ppd_file_t& ppd);
+
 // The first attribute `name` of the PPD (ppdFindAttr), restricted to the specifier `spec` unless
 // that is null; null when there is none. Borrowed from `ppd`.
 [[nodiscard]] ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept;

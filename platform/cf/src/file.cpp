@@ -51,7 +51,10 @@ DataRef createDataWithContentsOfFileDescriptor(int fd, std::size_t limit) {
       if (errno == EINTR) continue;
       return nullptr;
     }
-    if (static_cast<std::size_t>(n) > limit - bytes.size()) return nullptr;
+    if (static_cast<std::size_t>(n) > limit - bytes.size()) {
+      errno = EFBIG;
+      return nullptr;
+    }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
 }

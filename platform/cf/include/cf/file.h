@@ -53,8 +53,9 @@ struct VEZEL4_PLATFORM_API RegularFile {
 // at once and never read.
 [[nodiscard]] VEZEL4_PLATFORM_API RegularFile openRegularFile(const char* path);
 
-// The bytes of the open descriptor `fd` from its offset to its end; null when they cannot be
-// read without error or are more than `limit` bytes (which is capped at 4 GiB − 1).
+// The bytes of the open descriptor `fd` from its offset to its end; null, with errno telling why,
+// when they cannot be read without error or are more than `limit` bytes (EFBIG; the limit is
+// capped at 4 GiB − 1).
 [[nodiscard]] VEZEL4_PLATFORM_API DataRef createDataWithContentsOfFileDescriptor(int fd,
                                                                                 std::size_t limit);
 
