@@ -8,6 +8,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "gui/print_window.h"
 #include "host/system.h"
 #include "terminal/line_input.h"
+#include "visible_text.h"
 #include "writers.h"
 
 namespace vezel4::print {
@@ -93,6 +95,20 @@ std::string loginName() {
   return std::to_string(::geteuid());
 }
 
+// While it lives, the panels' log lines go to `err` as the run's other messages do: escaped.
+class EscapedLog {
+ public:
+  explicit EscapedLog(std::ostream& err)
+      : previous_(host::setLogSink(
+            [&err](std::string_view line) { err << visibleText(line) << '\n' << std::flush; })) {}
+  EscapedLog(const EscapedLog&) = delete;
+  EscapedLog& operator=(const EscapedLog&) = delete;
+  ~EscapedLog() { host::setLogSink(std::move(previous_)); }
+
+ private:
+  host::LogSink previous_;
+};
+
 class Run {
  public:
   Run(const Invocation& invocation, const CommandContext& context)
@@ -104,9 +120,13 @@ class Run {
   // The message on standard error (and, for a window a person sees, in an error window too);
   // `status` is the result.
   int fail(int status, const std::string& message) const {
-    context_.err << kProgram << message << '\n';
+    warn(message);
     if (errorWindows_) gui::showError(message);
     return status;
+  }
+  // A message on standard error, for a person: its control characters escaped (visible_text.h).
+  void warn(const std::string& message) const {
+    context_.err << kProgram << visibleText(message) << '\n';
   }
   bool openDialog(int* status);
   std::optional<std::string> chooseQueue(int* status);
@@ -173,7 +193,7 @@ bool Run::openDialog(int* status) {
       [&err, this](const std::string& message) {
         std::string_view text{message};
         while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-        err << kProgram << "alert: " << text << '\n';
+        err << kProgram << "alert: " << visibleText(text, true) << '\n';
         if (alertShown_) alertShown_(message);
       },
       &error);
@@ -208,11 +228,10 @@ int Run::type(const Action& action, const std::string& key, const cf::String& te
     return fail(kExitUsage, message);
   }
   if (result.changed) {
-    context_.err << kProgram << action.argument << ": "
-                 << (action.kind == Action::Kind::kPassword
-                         ? "the field removed characters from the password"
-                         : "the field made it \"" + result.after->utf8() + "\"")
-                 << '\n';
+    warn(action.argument + ": " +
+         (action.kind == Action::Kind::kPassword
+              ? "the field removed characters from the password"
+              : "the field made it \"" + result.after->utf8() + "\""));
   }
   return kExitDone;
 }
@@ -292,7 +311,7 @@ int Run::printStep() {
     if (printed.jobId == 0) {
       return fail(kExitFailure, "CUPS refused the job: " + printed.error);
     }
-    context_.out << dialog::requestIdText(*invocation_.queue, printed.jobId) << '\n';
+    context_.out << visibleText(dialog::requestIdText(*invocation_.queue, printed.jobId)) << '\n';
     context_.out.flush();
   }
   if (invocation_.filterFile) {
@@ -368,7 +387,7 @@ int Run::operator()() {
   std::string error;
   if (invocation_.settings &&
       !dialog::saveSettingsFile(*invocation_.settings, dialog_->settings(), &error)) {
-    context_.err << kProgram << error << '\n';
+    warn(error);
     if (status == kExitDone) status = kExitFailure;
   }
   return status;
@@ -377,8 +396,12 @@ int Run::operator()() {
 }  // namespace
 
 int runPrintCommand(std::span<const std::string> args, const CommandContext& context) {
-  const ParseResult parsed = parseCommandLine(args, context.out, context.err);
+  // The command line's own messages may quote an argument: escaped as every other message is.
+  std::ostringstream parseMessages;
+  const ParseResult parsed = parseCommandLine(args, context.out, parseMessages);
+  context.err << visibleText(parseMessages.str(), true);
   if (!parsed.invocation) return parsed.status;
+  const EscapedLog log{context.err};
   return Run{*parsed.invocation, context}();
 }
 

@@ -361,6 +361,54 @@ class Outputs(unittest.TestCase):
         self.assertEqual(lines[-1], "com.apple.print.JobInfo.PMJobName=Caf\u00e9 'plan' A\n")
         self.assertEqual(len(lines), len(set(lines)))
 
+    def test_control_characters_never_reach_the_terminal_nor_forge_an_option(self):
+        # A PPD text with ESC, BEL and a C1 control, a user name with a C1 control, a choice typed with ESC;
+        # --show, --summary and the messages escape them, --json keeps them exactly, and each
+        # --options line is one option whatever the job title holds.
+        with tempfile.TemporaryDirectory() as scratch:
+            ppd = Path(scratch) / "controls.ppd"
+            ppd.write_bytes(ARGS.ppd.read_bytes().replace(
+                b"*MediaType Plain/Plain Paper (64-105 g/m", b"*MediaType Plain/Plain<1B>[31m<07> <9B>(", 1))
+            common = ["--plugins", str(ARGS.bundles), "--ppd", str(ppd)]
+            done = run(*common, "--check", "OVAuthentication", "--user", "private", "--type",
+                       "user-name=j\u009b2Jdoe", "--show", "--summary", "--json")
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            out = done.stdout.decode()
+            self.assertIn("  [Plain\\x1b[31m\\x07 \\xc2\\x9b(", out)
+            self.assertIn("  [j\\xc2\\x9b2Jdoe]\n", out)
+            self.assertIn("  User name: j\\xc2\\x9b2Jdoe\n", out)
+            self.assertIn('"title": "Plain\\u001b[31m\\u0007 \u009b(', out)
+            self.assertIn('"text": "j\u009b2Jdoe"', out)
+            json_part = out[out.index("{\n"):out.rindex("}\n") + 2]
+            terminal_parts = out.replace(json_part, "")
+            for control in ["\x1b", "\x07", "\u009b"]:
+                self.assertNotIn(control, terminal_parts)
+
+            done = run(*common, "--select", "Staple=\x1b]0;owned\x07")
+            self.assertEqual(done.returncode, 2)
+            self.assertIn(b"has no choice \\x1b]0;owned\\x07\n", done.stderr)
+            self.assertNotIn(b"\x1b", done.stderr)
+
+        with features() as folder:
+            for title, line in [
+                ("Plain 'title' \\ here", "Plain 'title' \\ here"),
+                ("T1\nWaitMode=secure", '"T1\\nWaitMode=secure"'),
+                ('"quoted" \\ too', '"\\"quoted\\" \\\\ too"'),
+                ("tab\there\r", '"tab\\there\\r"'),
+                ("c\u00e9 \u009b2J", '"c\u00e9 \\xc2\\x9b2J"'),
+            ]:
+                with self.subTest(title=title):
+                    done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd),
+                               "--options", "--title", title)
+                    self.assertEqual(done.returncode, 0, done.stderr.decode())
+                    lines = done.stdout.decode().split("\n")
+                    self.assertEqual(lines[-2], "com.apple.print.JobInfo.PMJobName=" + line)
+                    self.assertNotIn("WaitMode=secure", lines[:-2])
+            done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--options",
+                       "--title", b"bad \xff byte")
+            self.assertEqual(done.stdout.split(b"\n")[-2],
+                             b'com.apple.print.JobInfo.PMJobName="bad \\xff byte"')
+
     def test_filter_writes_what_the_printer_receives(self):
         sys.path.insert(0, str(ARGS.e2e))
         import pjl_rules  # noqa: E402 (the device's rules, shared with the end-to-end tests)
