@@ -232,10 +232,11 @@ class Security(unittest.TestCase):
         for key in [b"secureKey", b"userKey", b"sectionKey"]:
             self.assertNotIn(key, saved)
 
-    def test_a_password_from_the_terminal_is_read_without_echo(self):
+    def at_the_password_prompt(self) -> tuple[int, int, bytes]:
+        """vezel4-print on a new pseudo-terminal, waiting at its password prompt: its pid, the
+        terminal's master side and what the terminal showed so far."""
         import pty
         import select
-        import termios
 
         pid, master = pty.fork()
         if pid == 0:  # the child: vezel4-print on the terminal
@@ -243,24 +244,52 @@ class Security(unittest.TestCase):
                       [str(ARGS.program), "--plugins", str(ARGS.bundles), "--ppd", str(ARGS.ppd),
                        "--select", "WaitMode=secure", "--type", "secure-id=1", "--password",
                        "secure", "--json"], clean_env())
+        self.addCleanup(os.close, master)
         seen = b""
-        def read_until(marker: bytes) -> None:
-            nonlocal seen
-            while marker not in seen:
-                ready, _, _ = select.select([master], [], [], 30)
-                self.assertTrue(ready, f"no {marker!r} from the terminal: {seen!r}")
-                seen += os.read(master, 4096)
-        read_until(b"Password (secure): ")
+        while b"Password (secure): " not in seen:
+            ready, _, _ = select.select([master], [], [], 30)
+            self.assertTrue(ready, f"no prompt on the terminal: {seen!r}")
+            seen += os.read(master, 4096)
+        return pid, master, seen
+
+    def test_a_password_from_the_terminal_is_read_without_echo(self):
+        import select
+        import termios
+
+        pid, master, seen = self.at_the_password_prompt()
         # The prompt is up: echo is off while the password is typed.
         self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO)
         os.write(master, b"s3cr3t\n")
         try:
-            read_until(b'  "alerts": []')
+            while b'  "alerts": []' not in seen:
+                ready, _, _ = select.select([master], [], [], 30)
+                self.assertTrue(ready, f"no JSON on the terminal: {seen!r}")
+                seen += os.read(master, 4096)
         finally:
             _, status = os.waitpid(pid, 0)
         self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
         self.assertIn(b'"length": 6', seen)
         self.assertNotIn(b"s3cr3t", seen)
+        self.assertTrue(termios.tcgetattr(master)[3] & termios.ECHO)
+
+    def test_a_signal_at_the_password_prompt_leaves_the_echo_on(self):
+        import signal
+        import termios
+
+        # Ctrl-C typed on the terminal, a kill, a hang-up: the process ends by the signal, as
+        # it would without the prompt, and the terminal echoes again.
+        for how in ["Ctrl-C", signal.SIGTERM, signal.SIGHUP]:
+            with self.subTest(signal=str(how)):
+                pid, master, _ = self.at_the_password_prompt()
+                self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO)
+                if how == "Ctrl-C":
+                    os.write(master, b"\x03")
+                else:
+                    os.kill(pid, how)
+                _, status = os.waitpid(pid, 0)
+                expected = signal.SIGINT if how == "Ctrl-C" else how
+                self.assertEqual(os.waitstatus_to_exitcode(status), -expected)
+                self.assertTrue(termios.tcgetattr(master)[3] & termios.ECHO)
 
     def test_a_password_must_be_given(self):
         for stdin in [None, b"", b"Pa55word\n"]:
