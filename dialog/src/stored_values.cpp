@@ -1,14 +1,13 @@
 #include "dialog/stored_values.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "codec/encoding.h"
-#include "cupsapi/ppd.h"
 #include "contract/job_options.h"
 #include "contract/security_fields.h"
+#include "cupsapi/ppd.h"
 #include "toolkit/toolkit.h"
 
 namespace vezel4::dialog {
@@ -59,7 +58,7 @@ bool isNibbleText(std::string_view text) {
 
 CheckedText checkedText(std::string_view key, std::string_view stored) {
   const contract::SecurityField* field = contract::findSecurityField(key);
-  if (field == nullptr) return {std::nullopt, "it is the text of a field without known rules"};
+  if (field == nullptr) return {std::nullopt, "no rules are known for its field"};
   if (stored.empty()) return {std::string{}, {}};  // an emptied field is stored as it is
   if (!isNibbleText(stored)) return {std::nullopt, "it is no nibble text"};
   const cf::StringRef text = cf::String::createWithUTF8(codec::nibbleDecode(stored));

@@ -9,16 +9,19 @@
 //   pop-up        the item of the stored choice is picked (selectChoice): the PPD must have the
 //                 choice and no constraint may rule it out
 //   check box     "True" or "False": clicked into that state (setCheckBox)
-//   radio matrix  "public" or "private": that row picked (selectRadioRow)
 //   text field    nibble text (or "" for an empty field), decoded, put in Unicode NFC and checked
-//                 against the field's rules (contract/security_fields.h: characters and width);
-//                 the panel's texts, once all are checked, go into its model dictionary and the
-//                 panel restores its values from there (restoreValuesAndReturnError), as the
-//                 print dialog hands a panel stored settings, so a field that the stored mode
-//                 disables keeps its text as it did when it was saved
+//                 against the field's rules (contract/security_fields.h: characters and width)
+//   radio matrix  "public" or "private"
+// The values of a panel's text fields and radio buttons, once all are checked, go into its model
+// dictionary and the panel restores its values from there (restoreValuesAndReturnError), as the
+// print dialog hands a panel stored settings: so a field or the user buttons that the stored
+// modes disable keep what they held when the file was saved, as the panel itself kept it.
 // A value that a control already shows needs no click, so a control that takes no input (a
-// disabled or hidden one) is left alone when the stored value is its own. The login name is left
-// out: the Security panel writes it again at every save.
+// disabled or hidden one) is left alone when the stored value is its own. Last, libcups judges
+// the marked choices (ppdConflicts): the panels' constraints leave alone those whose cause is any
+// choice of an option, so a stored pair such as Transparency with a staple is caught there. The
+// login name is left out: the Security panel writes it again at every save. A password key, or a
+// key no panel's table binds, is refused.
 //
 // A stored value that cannot be applied so is an error, as the same choice or text typed is: the
 // job would otherwise be printed with another value than the one kept (a secure job could print
@@ -40,8 +43,9 @@ namespace vezel4::dialog {
 [[nodiscard]] cf::DictionaryRef takeStoredValues(host::PMPrintSettings& settings,
                                                  std::string_view printer);
 
-// A stored value that could not be applied: its key, and why (for a message that names the
-// settings file; a value itself is never in it).
+// A stored value that could not be applied: its key (the keys, for choices ruled out together),
+// and why, for a message that names the settings file. A stored choice may be quoted in it (at
+// most 40 bytes of it), a stored text never is.
 struct StoredValueError {
   std::string key;
   std::string reason;
