@@ -2,6 +2,7 @@
 // jobs, the end-to-end tests and the PPD spell the same keys on their own), and the password keys
 // are exactly the three passwords of the Security page.
 #include "contract/job_options.h"
+#include "test_support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 namespace vezel4::contract {
 namespace {
+
+using testing_support::CaseName;
 
 struct KeyCase {
   std::string name;
@@ -45,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"jobName", kJobName, "com.apple.print.JobInfo.PMJobName", false},
         KeyCase{"border", kBorder, "com.apple.print.PrintSettings.PMBorder..b.", false},
         KeyCase{"productDictionary", kProductDictionaryKey, "vezel4", false}),
-    [](const testing::TestParamInfo<KeyCase>& param) { return param.param.name; });
+    CaseName{});
 
 TEST(PasswordKeys, AreMatchedExactly) {
   for (const std::string_view near : {"local.orvane.printers.vezel4.SecureKey",

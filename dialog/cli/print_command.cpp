@@ -23,7 +23,9 @@
 #include "dialog/settings_file.h"
 #include "dialog/stored_values.h"
 #include "gui/print_window.h"
+#include "gui/queue_chooser.h"
 #include "host/system.h"
+#include "toolkit/log.h"
 #include "terminal/line_input.h"
 #include "visible_text.h"
 #include "writers.h"
@@ -99,14 +101,14 @@ std::string loginName() {
 class EscapedLog {
  public:
   explicit EscapedLog(std::ostream& err)
-      : previous_(host::setLogSink(
+      : previous_(toolkit::setLogSink(
             [&err](std::string_view line) { err << visibleText(line) << '\n' << std::flush; })) {}
   EscapedLog(const EscapedLog&) = delete;
   EscapedLog& operator=(const EscapedLog&) = delete;
-  ~EscapedLog() { host::setLogSink(std::move(previous_)); }
+  ~EscapedLog() { toolkit::setLogSink(std::move(previous_)); }
 
  private:
-  host::LogSink previous_;
+  toolkit::LogSink previous_;
 };
 
 class Run {

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "codec/encoding.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::filter {
 namespace {
 
+using testing_support::PrintedName;
 using namespace std::string_literals;
 
 const std::string kFixtures = VEZEL4_FILTER_FIXTURES;
@@ -301,11 +303,7 @@ TEST_P(Golden, JobMatchesItsGoldenFile) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, Golden,
                          testing::Values("secure-print", "box-nup-borders", "envelope-authentication"),
-                         [](const testing::TestParamInfo<std::string>& param) {
-                           std::string name = param.param;
-                           std::erase(name, '-');
-                           return name;
-                         });
+                         PrintedName{});
 
 }  // namespace
 }  // namespace vezel4::filter

@@ -7,10 +7,12 @@
 #include "codec/encoding.h"
 #include "filter/pjl.h"
 #include "nfc.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::filter {
 namespace {
 
+using testing_support::CaseName;
 using namespace std::string_literals;
 using Options = std::vector<std::pair<std::string, std::string>>;
 
@@ -167,7 +169,7 @@ TEST_P(Header, WritesTheLinesOfItsOptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Header, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<HeaderCase>& param) { return param.param.name; });
+                         CaseName{});
 
 TEST(Header, JobAndUserNamesAreNormalisedAndMadeSafe) {
   const std::string bytes = header({{kJobName, "A\"b\r\nc\x1B" "e\xCC\x81"}, {kLogin, "Jose\xCC\x81 \"Q\""}});
@@ -227,7 +229,7 @@ TEST_P(QuotedValue, IsWrittenInItsSafeFormInEveryField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuotedValue, testing::ValuesIn(kQuotedCases),
-                         [](const testing::TestParamInfo<QuotedCase>& param) { return param.param.name; });
+                         CaseName{});
 
 TEST(Header, PublicUserPasswordIsASetting) {
   const std::string bytes = header({{"OVAuthentication", "true"}}, {"s3cret", "9.9.9"});
@@ -243,6 +245,7 @@ TEST(Header, ConfiguredSettingsAreTheBuiltInDefaults) {
 }
 
 struct NormalizeCase {
+  const char* name;
   std::optional<std::string_view> text;
   std::optional<std::string> nfc;
 };
@@ -252,12 +255,15 @@ class Normalize : public testing::TestWithParam<NormalizeCase> {};
 TEST_P(Normalize, GivesFormCOrNothing) { EXPECT_EQ(OVUTF8Normalize(GetParam().text), GetParam().nfc); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Normalize,
-                         testing::Values(NormalizeCase{std::nullopt, std::nullopt}, NormalizeCase{"", ""},
-                                         NormalizeCase{"plain", "plain"},
-                                         NormalizeCase{"e\xCC\x81", "\xC3\xA9"},                      // e + acute
-                                         NormalizeCase{"\xE3\x81\x8B\xE3\x82\x99", "\xE3\x81\x8C"},  // か + dakuten
-                                         NormalizeCase{"\xEF\xAC\x81", "\xEF\xAC\x81"},              // ligature kept
-                                         NormalizeCase{"\xC3", std::nullopt}, NormalizeCase{"\xED\xA0\x80", std::nullopt}));
+                         testing::Values(NormalizeCase{"noText", std::nullopt, std::nullopt},
+                                         NormalizeCase{"empty", "", ""},
+                                         NormalizeCase{"plain", "plain", "plain"},
+                                         NormalizeCase{"eAndCombiningAcute", "e\xCC\x81", "\xC3\xA9"},
+                                         NormalizeCase{"kaAndCombiningDakuten", "\xE3\x81\x8B\xE3\x82\x99", "\xE3\x81\x8C"},
+                                         NormalizeCase{"ligatureKept", "\xEF\xAC\x81", "\xEF\xAC\x81"},
+                                         NormalizeCase{"cutShort", "\xC3", std::nullopt},
+                                         NormalizeCase{"surrogate", "\xED\xA0\x80", std::nullopt}),
+                         CaseName{});
 
 std::string repeated(std::string_view text, std::size_t times) {
   std::string all;
@@ -276,6 +282,7 @@ TEST(Normalize, LongTextsAndMixedAscii) {
 // ICU's library as this build names it, and libraries that are not it (absent, or without the
 // normaliser's entry points): only the first normalises, the others give nothing.
 struct IcuLibraryCase {
+  const char* name;
   const char* library;
   bool available;
 };
@@ -290,9 +297,10 @@ TEST_P(IcuLibrary, NormalisesOnlyWhenItsEntryPointsAreFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, IcuLibrary,
-                         testing::Values(IcuLibraryCase{detail::kIcuLibrary, true},
-                                         IcuLibraryCase{"libvezel4-no-such-library.so", false},
-                                         IcuLibraryCase{"libc.so.6", false}));
+                         testing::Values(IcuLibraryCase{"thisBuildsIcu", detail::kIcuLibrary, true},
+                                         IcuLibraryCase{"absentLibrary", "libvezel4-no-such-library.so", false},
+                                         IcuLibraryCase{"libraryWithoutTheNormaliser", "libc.so.6", false}),
+                         CaseName{});
 
 TEST(OutputPassword, WritesExactlyTheGivenBytes) {
   std::string bytes;
