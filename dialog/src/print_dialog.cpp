@@ -116,9 +116,13 @@ std::vector<SummaryLine> summaryLines(const DialogPanel& panel) {
 std::unique_ptr<PrintDialog> PrintDialog::open(PrinterSetup printer,
                                                std::shared_ptr<host::PMPrintSettings> settings,
                                                AlertObserver alertObserver, std::string* error) {
-  cupsapi::PpdFile ppd = cupsapi::openPpd(printer.ppdPath.c_str());
+  const cf::RegularFile file = cf::openRegularFile(printer.ppdPath.c_str());
+  cupsapi::PpdFile ppd = file.isOpen() ? cupsapi::openPpd(file.fd.get()) : nullptr;
   if (ppd == nullptr) {
-    if (error != nullptr) *error = "cannot read the PPD " + printer.ppdPath;
+    if (error != nullptr) {
+      *error = "cannot read the PPD " + printer.ppdPath;
+      if (!file.isOpen()) *error += ": " + file.failure();
+    }
     return nullptr;
   }
   if (settings == nullptr) settings = std::make_shared<host::PMPrintSettings>();

@@ -22,6 +22,9 @@ using PpdFile = std::unique_ptr<ppd_file_t, PpdCloser>;
 
 // Opens and parses the PPD at `path` (ppdOpenFile); null when it cannot be opened or parsed.
 [[nodiscard]] PpdFile openPpd(const char* path);
+// Parses the PPD read from the open descriptor `fd` (borrowed: it stays open) from its offset
+// (ppdOpenFd); null when it cannot be read or parsed.
+[[nodiscard]] PpdFile openPpd(int fd);
 
 // Marks the default choice of every option (ppdMarkDefaults).
 void markDefaults(ppd_file_t& ppd) noexcept;
@@ -44,6 +47,9 @@ bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexce
 // The number of options whose marked choices conflict with the PPD's UIConstraints
 // (ppdConflicts); 0 when nothing marked is in conflict.
 [[nodiscard]] int conflicts(ppd_file_t& ppd) noexcept;
+
+// The keywords of the options whose marked choices conflict (ppdConflicts), in PPD order.
+[[nodiscard]] std::vector<std::string> conflictingOptions(ppd_file_t& ppd);
 
 // The first attribute `name` of the PPD (ppdFindAttr), restricted to the specifier `spec` unless
 // that is null; null when there is none. Borrowed from `ppd`.

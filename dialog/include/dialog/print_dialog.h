@@ -149,7 +149,7 @@ class PrintDialog {
  public:
   // The dialog for `printer` with `settings` (made empty when null): the PPD opened and its
   // defaults marked, the session, the page format. Null, with the reason in *error, when the PPD
-  // cannot be opened or read.
+  // cannot be opened or read, or is no regular file (a FIFO is refused at once, never waited on).
   [[nodiscard]] static std::unique_ptr<PrintDialog> open(
       PrinterSetup printer, std::shared_ptr<host::PMPrintSettings> settings,
       AlertObserver alertObserver, std::string* error);
