@@ -351,14 +351,20 @@ class QueueDefaults : public testing::Test {
       EXPECT_NE(at, std::string::npos) << keyword;
       ppd.replace(at, ppd.find('\n', at) - at, line + value);
     }
-    path_ = testing::TempDir() + "vezel4-queue-defaults.ppd";
-    std::ofstream{path_, std::ios::binary} << ppd;
-    return path_;
+    // A file of each test's own: the tests may run at the same time.
+    const std::string path = testing::TempDir() + "vezel4-queue-defaults-" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                             std::to_string(paths_.size()) + ".ppd";
+    std::ofstream{path, std::ios::binary} << ppd;
+    paths_.push_back(path);
+    return path;
   }
-  void TearDown() override { std::filesystem::remove(path_); }
+  void TearDown() override {
+    for (const std::string& path : paths_) std::filesystem::remove(path);
+  }
 
  private:
-  std::string path_;
+  std::vector<std::string> paths_;
 };
 
 TEST_F(QueueDefaults, AJobTakesThoseOfTheControlsItDoesNotCarry) {
