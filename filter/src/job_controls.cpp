@@ -41,8 +41,8 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
-// A value from a job option, fit to be quoted in a message: control bytes and quotes become "?",
-// and a long value is cut.
+// A value from a job option, fit to stand in a message: control bytes and quotation marks become
+// "?" (cupsd would log a quotation mark escaped), and a long value is cut.
 std::string shown(std::string_view value) {
   constexpr std::size_t kLongest = 40;
   std::string safe;
@@ -63,7 +63,7 @@ const SecurityField& fieldOf(const char* key) { return *detail::findSecurityFiel
 std::string charactersTaken(const SecurityField& field) {
   switch (field.type) {
     case detail::CharacterType::kAscii:
-      return "it takes ASCII letters, digits, blanks and punctuation but \" and +";
+      return "it takes ASCII letters, digits, blanks and punctuation but the quotation mark and the plus sign";
     case detail::CharacterType::kNumeric:
       return "it takes the digits 0-9 only";
     case detail::CharacterType::kAlphaNumeric:
@@ -71,7 +71,7 @@ std::string charactersTaken(const SecurityField& field) {
     case detail::CharacterType::kWide:
       break;
   }
-  return "it takes every character but \" and +";
+  return "it takes every character but the quotation mark and the plus sign";
 }
 
 // Why `text` cannot stand in `field`, or nothing. A password's text is not described.
@@ -192,8 +192,8 @@ class Resolver {
     const std::optional<std::string> pin = value(kJobPassword);
     if (!pin) return std::nullopt;
     if (const auto encryption = value(kJobPasswordEncryption); encryption && !equalsIgnoringCase(*encryption, "none")) {
-      return refusal(kJobPasswordEncryption, "\"" + shown(*encryption) +
-                                                 "\": only a PIN sent unencrypted (none) can become the secure print password");
+      return refusal(kJobPasswordEncryption, shown(*encryption) +
+                                                 ": only a PIN sent unencrypted (none) can become the secure print password");
     }
     if (isBoxMode(options_.get(option::kWaitMode))) {
       return refusal(kJobPassword, "a PIN makes the job secure print, which WaitMode=" +
@@ -254,7 +254,7 @@ class Resolver {
     const std::optional<std::string> mode = value(option::kWaitMode);
     if (!mode) return std::nullopt;
     if (!isOutputMode(*mode)) {
-      return refusal(option::kWaitMode, "\"" + shown(*mode) + "\" is no output mode of this printer (" + outputModes() + ")");
+      return refusal(option::kWaitMode, shown(*mode) + " is no output mode of this printer (" + outputModes() + ")");
     }
     const std::string feature = std::string{option::kWaitMode} + "=" + *mode;
     if (equalsIgnoringCase(*mode, "secure")) {
@@ -275,7 +275,7 @@ class Resolver {
     const std::optional<std::string> state = value(key);
     on = equalsIgnoringCase(state, "true");
     if (state && !on && !equalsIgnoringCase(state, "false")) {
-      return refusal(key, "\"" + shown(*state) + "\" is neither True nor False");
+      return refusal(key, shown(*state) + " is neither True nor False");
     }
     return std::nullopt;
   }
@@ -295,7 +295,7 @@ class Resolver {
     const std::optional<std::string> type = value(option::kUserType);
     if (!type || equalsIgnoringCase(*type, "public")) return std::nullopt;
     if (!equalsIgnoringCase(*type, "private")) {
-      return refusal(option::kUserType, "\"" + shown(*type) + "\" is neither public nor private");
+      return refusal(option::kUserType, shown(*type) + " is neither public nor private");
     }
     const std::string feature = std::string{option::kAuthentication} + " with a private user";
     if (auto problem = checkRequired(option::kUserName, feature, "a user name, OVUserName")) return problem;

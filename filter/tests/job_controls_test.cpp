@@ -210,14 +210,14 @@ TEST_P(Refused, BeforeTheFirstByteWithOneLineThatNamesTheOption) {
 
 const std::string kNeedsId =
     "WaitMode=secure: needs a secure print identifier, OVSecureID (or local.orvane.printers.vezel4.secureName)";
-const std::string kAsciiField = "(it takes ASCII letters, digits, blanks and punctuation but \" and +)";
+const std::string kAsciiField = "(it takes ASCII letters, digits, blanks and punctuation but the quotation mark and the plus sign)";
 const std::string kPasswordText = std::string(287, '3') + "1";
 
 INSTANTIATE_TEST_SUITE_P(
     Filter, Refused,
     testing::Values(
         Refusal{"UnknownOutputMode", {{"WaitMode", "securee"}},
-                "WaitMode: \"securee\" is no output mode of this printer (normal, secure, store, storeprint, wait, proofmode)"},
+                "WaitMode: securee is no output mode of this printer (normal, secure, store, storeprint, wait, proofmode)"},
         Refusal{"SecurePrintWithoutIdentifier", {{"WaitMode", "secure"}, {"OVSecurePassword", "Custom.pw"}}, kNeedsId},
         Refusal{"SecurePrintWithAnEmptyIdentifier", {{"WaitMode", "SECURE"}, {kKey + "secureName", ""}},
                 "WaitMode=SECURE: needs a secure print identifier, OVSecureID (or local.orvane.printers.vezel4.secureName)"},
@@ -231,9 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"PrivateUserWithoutName", {{"OVAuthentication", "True"}, {kKey + "userType", "private"}},
                 "OVAuthentication with a private user: needs a user name, OVUserName (or local.orvane.printers.vezel4.userName)"},
         Refusal{"UnknownUserType", {{"OVAuthentication", "True"}, {kKey + "userType", "guest"}},
-                "local.orvane.printers.vezel4.userType: \"guest\" is neither public nor private"},
+                "local.orvane.printers.vezel4.userType: guest is neither public nor private"},
         Refusal{"OnOffOptionThatIsNeither", {{"OVSectionManagement", "yes"}},
-                "OVSectionManagement: \"yes\" is neither True nor False"},
+                "OVSectionManagement: yes is neither True nor False"},
         Refusal{"PasswordTextOneCharacterShort", {{"WaitMode", "secure"}, {kKey + "secureName", "31"}, {kKey + "secureKey", kPasswordText.substr(1)}},
                 "local.orvane.printers.vezel4.secureKey: is not a password text (vezel4-codec encode-password makes it)"},
         Refusal{"PasswordTextWithAForeignPair",
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TypedLetterInTheBoxNumber", {{"WaitMode", "store"}, {"OVBoxNumber", "Custom.12a4"}},
                 "OVBoxNumber: holds a character the field does not take (it takes the digits 0-9 only)"},
         Refusal{"TypedQuoteInTheFileName", {{"OVBoxFileName", "Custom.a\"b"}},
-                "OVBoxFileName: holds a character the field does not take (it takes every character but \" and +)"},
+                "OVBoxFileName: holds a character the field does not take (it takes every character but the quotation mark and the plus sign)"},
         Refusal{"TypedNameOneWider", {{"OVSectionName", "Custom.123456789"}},
                 "OVSectionName: is 9 wide, the field takes 8 (a wide character counts 2)"},
         Refusal{"TypedIdeographsWiderThanTheFileName",
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TypedNonAsciiPassword", {{"OVSectionPassword", "Custom.pa\xC3\x9F"}},
                 "OVSectionPassword: holds a character the field does not take " + kAsciiField},
         Refusal{"JobPasswordEncrypted", {{"job-password", "abcd"}, {"job-password-encryption", "md5"}},
-                "job-password-encryption: \"md5\": only a PIN sent unencrypted (none) can become the secure print password"},
+                "job-password-encryption: md5: only a PIN sent unencrypted (none) can become the secure print password"},
         Refusal{"JobPasswordWithABoxMode", {{"job-password", "1234"}, {"WaitMode", "storeprint"}, {"OVBoxNumber", "Custom.5"}},
                 "job-password: a PIN makes the job secure print, which WaitMode=storeprint (a document box) cannot be"},
         Refusal{"JobPasswordTooLong", {{"job-password", "123456789"}},
