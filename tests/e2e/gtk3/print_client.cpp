@@ -338,6 +338,8 @@ int main(int argc, char** argv) {
                      *static_cast<gint*>(data) = id;
                    }),
                    &response);
+  // Tall enough for a picture to show every Security field.
+  if (!request->screenshot.empty()) gtk_window_set_default_size(GTK_WINDOW(dialog), 680, 580);
   gtk_widget_show(dialog);
 
   // The printer's options are shown once the backend has read its PPD from CUPS.
