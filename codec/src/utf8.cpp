@@ -1,5 +1,7 @@
 #include "codec/utf8.h"
 
+#include "contract/utf8.h"
+
 namespace vezel4::codec {
 namespace {
 
@@ -15,35 +17,7 @@ bool isAscii(std::string_view text) noexcept {
 }
 
 bool isValidUtf8(std::string_view text) noexcept {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = p + text.size();
-  while (p < end) {
-    const unsigned char lead = *p;
-    if (lead < 0x80U) {
-      ++p;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t min = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2U && lead <= 0xDFU) {
-      length = 2, min = 0x80, code = lead & 0x1FU;
-    } else if (lead >= 0xE0U && lead <= 0xEFU) {
-      length = 3, min = 0x800, code = lead & 0x0FU;
-    } else if (lead >= 0xF0U && lead <= 0xF4U) {
-      length = 4, min = 0x10000, code = lead & 0x07U;
-    } else {
-      return false;  // continuation byte, C0/C1 overlong lead, or F5..FF
-    }
-    if (static_cast<std::size_t>(end - p) < length) return false;
-    for (std::size_t i = 1; i < length; ++i) {
-      if (!isContinuation(p[i])) return false;
-      code = (code << 6U) | (p[i] & 0x3FU);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    p += length;
-  }
-  return true;
+  return contract::forEachUtf8CodePoint(text, [](char32_t) {});
 }
 
 std::string_view truncateUtf8(std::string_view text, std::size_t maxBytes) noexcept {

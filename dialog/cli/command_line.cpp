@@ -13,33 +13,36 @@
 #include <string_view>
 #include <utility>
 
+#include "contract/job_options.h"
+
 namespace vezel4::print {
 namespace {
 
 constexpr std::string_view kProgram = "vezel4-print";
-constexpr std::string_view kKeyPrefix = "local.orvane.printers.vezel4.";
 
 // The Security fields by the names the command line gives them.
-const std::map<std::string, std::string, std::less<>>& textFields() {
-  static const std::map<std::string, std::string, std::less<>> fields = {
-      {"secure-id", "secureName"},    {"box-file-name", "boxFileName"},
-      {"box-number", "boxNumber"},    {"user-name", "userName"},
-      {"section-name", "sectionName"},
+using FieldNames = std::map<std::string, std::string, std::less<>>;
+
+const FieldNames& textFields() {
+  static const FieldNames fields = {
+      {"secure-id", contract::kSecureName},     {"box-file-name", contract::kBoxFileName},
+      {"box-number", contract::kBoxNumber},     {"user-name", contract::kUserName},
+      {"section-name", contract::kSectionName},
   };
   return fields;
 }
 
-const std::map<std::string, std::string, std::less<>>& passwordFields() {
-  static const std::map<std::string, std::string, std::less<>> fields = {
-      {"secure", "secureKey"}, {"user", "userKey"}, {"section", "sectionKey"}};
+const FieldNames& passwordFields() {
+  static const FieldNames fields = {{"secure", contract::kSecureKey},
+                                    {"user", contract::kUserKey},
+                                    {"section", contract::kSectionKey}};
   return fields;
 }
 
-std::optional<std::string> keyOf(const std::map<std::string, std::string, std::less<>>& fields,
-                                 std::string_view field) {
+std::optional<std::string> keyOf(const FieldNames& fields, std::string_view field) {
   const auto found = fields.find(field);
   if (found == fields.end()) return std::nullopt;
-  return std::string{kKeyPrefix} + found->second;
+  return found->second;
 }
 
 // "NAME=VALUE" split at the first "=", with a non-empty NAME.

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "contract/job_options.h"
+
 namespace vezel4::print {
 
 inline constexpr int kExitDone = 0;
@@ -66,7 +68,7 @@ struct Invocation {
 // The settings key of the password field `--password` names ("secure" …), or nothing.
 [[nodiscard]] std::optional<std::string> passwordFieldKey(std::string_view field);
 // The settings key of the user radio matrix.
-inline constexpr const char* kUserTypeKey = "local.orvane.printers.vezel4.userType";
+inline constexpr const char* kUserTypeKey = contract::kUserType;
 
 struct ParseResult {
   std::optional<Invocation> invocation;  // none: exit with `status` (help, version, or an error)

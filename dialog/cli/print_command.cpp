@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "command_line.h"
+#include "contract/product.h"
 #include "cupsapi/options.h"
 #include "cupsapi/queue.h"
 #include "dialog/filter_run.h"
@@ -126,7 +127,7 @@ std::optional<std::string> Run::chooseQueue(int* status) {
   const std::vector<std::string> queues = dialog::productQueues();
   if (queues.empty()) {
     *status = fail(kExitFailure, "no CUPS queue has the PPD of a " +
-                                     std::string{dialog::kProductModelName} +
+                                     std::string{contract::kProductModelName} +
                                      ": name a queue with --queue, or a PPD with --ppd");
     return std::nullopt;
   }

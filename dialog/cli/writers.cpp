@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "dialog/settings_file.h"
+#include "contract/job_options.h"
 
 namespace vezel4::print {
 namespace {
@@ -96,7 +96,7 @@ Json settingsJson(const cf::Dictionary* model) {
       const auto* name = cf::as<cf::String>(key.get());
       const auto* string = cf::as<cf::String>(value.get());
       if (name == nullptr || string == nullptr) continue;
-      const bool hidden = dialog::isPasswordKey(name->utf8()) && !string->empty();
+      const bool hidden = contract::isPasswordKey(name->utf8()) && !string->empty();
       values[name->utf8()] = hidden ? "(hidden)" : string->utf8();
     }
   }

@@ -218,7 +218,7 @@ bool PrintDialog::loadPanels(const std::string& folder, std::string* error) {
 }
 
 const cf::Dictionary* PrintDialog::modelDictionary() const {
-  const auto* product = cf::as<cf::Dictionary>(settings_->value("vezel4"));
+  const auto* product = cf::as<cf::Dictionary>(settings_->value(contract::kProductDictionaryKey));
   return product != nullptr ? cf::as<cf::Dictionary>(product->getValue(printer_.name)) : nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "contract/product.h"
 #include "cupsapi/options.h"
 #include "cupsapi/ppd.h"
 #include "cupsapi/queue.h"
@@ -14,7 +15,7 @@ std::vector<std::string> productQueues() {
     const cupsapi::QueuePpdResult fetched = cupsapi::fetchQueuePpd(queue);
     if (!fetched.ppd) continue;
     const cupsapi::PpdFile ppd = cupsapi::openPpd(fetched.ppd->path().c_str());
-    if (ppd != nullptr && ppd->modelname != nullptr && ppd->modelname == kProductModelName) {
+    if (ppd != nullptr && ppd->modelname != nullptr && ppd->modelname == contract::kProductModelName) {
       queues.push_back(std::move(queue));
     }
   }

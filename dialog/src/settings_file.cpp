@@ -2,24 +2,19 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
+
+#include "contract/job_options.h"
 
 namespace vezel4::dialog {
-
-bool isPasswordKey(std::string_view key) noexcept {
-  return std::find(std::begin(kPasswordKeys), std::end(kPasswordKeys), key) !=
-         std::end(kPasswordKeys);
-}
 
 cf::ObjectRef copyWithoutPasswords(const cf::ObjectRef& value) {
   if (const auto* dictionary = cf::as<cf::Dictionary>(value.get())) {
     auto copy = cf::MutableDictionary::create();
     for (const auto& [key, entry] : dictionary->keysAndValues()) {
       const auto* name = cf::as<cf::String>(key.get());
-      if (name != nullptr && isPasswordKey(name->utf8())) continue;
+      if (name != nullptr && contract::isPasswordKey(name->utf8())) continue;
       copy->setValue(key, copyWithoutPasswords(entry));
     }
     return copy;
@@ -63,7 +58,7 @@ bool saveSettingsFile(const std::string& path, const host::PMPrintSettings& sett
   auto root = cf::MutableDictionary::create();
   for (const auto& [key, value] : settings.entries()) {
     const auto* name = cf::as<cf::String>(key.get());
-    if (name == nullptr || isPasswordKey(name->utf8())) continue;
+    if (name == nullptr || contract::isPasswordKey(name->utf8())) continue;
     auto kept = copyWithoutPasswords(value);
     // Only property lists can be written; the dialog keeps nothing else in the settings.
     if (cf::createXMLDataFromPropertyList(*kept) != nullptr) root->setValue(key, std::move(kept));

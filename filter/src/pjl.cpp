@@ -5,14 +5,12 @@
 
 #include "codec/encoding.h"
 #include "codec/utf8.h"
+#include "contract/product.h"
 #include "nfc.h"
 #include "text.h"
 
 #ifndef VEZEL4_PUBLIC_USER_PASSWORD
 #error "VEZEL4_PUBLIC_USER_PASSWORD must be defined by the build"
-#endif
-#ifndef VEZEL4_DRIVER_VERSION
-#error "VEZEL4_DRIVER_VERSION must be defined by the build"
 #endif
 
 namespace vezel4::filter {
@@ -164,7 +162,7 @@ void writeUserAuthentication(const cupsapi::JobOptions& options, Output& out, bo
 }  // namespace
 
 HeaderSettings HeaderSettings::configured() {
-  return {VEZEL4_PUBLIC_USER_PASSWORD, VEZEL4_DRIVER_VERSION};
+  return {VEZEL4_PUBLIC_USER_PASSWORD, std::string{contract::kDriverVersion}};
 }
 
 std::optional<std::string> OVUTF8Normalize(std::optional<std::string_view> text) {
@@ -189,7 +187,7 @@ void OutputPassword(Output& out, std::string_view prefix, std::span<const char> 
 }
 
 void WritePJLHeader(const cupsapi::JobOptions& options, Output& out, const HeaderSettings& settings) {
-  putQuoted(out, "@PJL COMMENT ", "HEADER ORVANE T410 PS");
+  putQuoted(out, "@PJL COMMENT ", contract::kPjlHeaderComment);
   putQuoted(out, "@PJL COMMENT ", "Driver version : " + settings.driverVersion);
   out.put("@PJL SET STRINGCODESET = UTF8\n");
   putQuoted(out, "@PJL SET JOBNAME = ", normalizedOrRaw(options.get(option::kJobName)));

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "contract/product.h"
 #include "cupsapi/ppd.h"
 
 namespace vezel4::ppd {
@@ -44,9 +45,18 @@ std::vector<std::string> choiceKeywords(ppd_file_t& ppd, const char* keyword) {
   return keywords;
 }
 
-TEST_F(ProductPpd, NamesTheModelAndRunsTheFilter) {
+// The PPD is a file of its own, so it spells the product's facts again: they must be the build's
+// (vezel4-print finds the product's queues by the model name).
+TEST_F(ProductPpd, NamesTheModelAndVersionOfThisBuildAndRunsTheFilter) {
   EXPECT_STREQ(ppd().manufacturer, "Orvane");
-  EXPECT_STREQ(ppd().modelname, "Orvane Vezel4 T410 PS");
+  const auto text = [](const char* value) { return std::string_view{value != nullptr ? value : ""}; };
+  EXPECT_EQ(text(ppd().modelname), contract::kProductModelName);
+  EXPECT_EQ(text(ppd().shortnickname), contract::kProductModelName);
+  EXPECT_EQ(text(ppd().nickname),
+            std::string{contract::kProductModelName} + ", " + std::string{contract::kDriverVersion});
+  const ppd_attr_t* version = cupsapi::findAttribute(ppd(), "FileVersion", nullptr);
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(text(version->value), contract::kDriverVersion);
   const ppd_attr_t* filter = cupsapi::findAttribute(ppd(), "cupsFilter2", nullptr);
   ASSERT_NE(filter, nullptr);
   EXPECT_STREQ(filter->value,

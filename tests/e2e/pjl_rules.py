@@ -1,5 +1,8 @@
 """What the device must receive: the value encodings the job options carry and the PJL envelope
 and job header the filter writes, built from their rules (never by running the filter).
+
+The product's facts (header comment, driver version) come from the build: vezel4_product, which
+CMake writes, must be on the module path (PYTHONPATH; the tests' ctest entries set it).
 """
 
 from __future__ import annotations
@@ -7,6 +10,8 @@ from __future__ import annotations
 import os
 import pwd
 import unicodedata
+
+import vezel4_product
 
 ESC = b"\x1b"
 UEL = ESC + b"%-12345X"
@@ -17,6 +22,10 @@ ENTER_POSTSCRIPT = b"@PJL ENTER LANGUAGE = POSTSCRIPT\n"
 KEY = "local.orvane.printers.vezel4."
 JOB_NAME = "com.apple.print.JobInfo.PMJobName"
 BORDER = "com.apple.print.PrintSettings.PMBorder..b."
+# The two comments that open every job header.
+HEADER_COMMENTS = (f'@PJL COMMENT "{vezel4_product.PJL_HEADER_COMMENT}"\n'
+                   f'@PJL COMMENT "Driver version : {vezel4_product.DRIVER_VERSION}"\n'
+                   ).encode("ascii")
 
 
 def nibble(data: bytes) -> str:
@@ -63,8 +72,7 @@ def full_user_name() -> bytes:
 def header(job_name: bytes, user_name: bytes, mode_lines: list[bytes]) -> bytes:
     """The PJL job header: the fixed lines, the two names, OVCOE, then the job's own lines."""
     return b"".join([
-        b'@PJL COMMENT "HEADER ORVANE T410 PS"\n',
-        b'@PJL COMMENT "Driver version : 3.4.0"\n',
+        HEADER_COMMENTS,
         b"@PJL SET STRINGCODESET = UTF8\n",
         b'@PJL SET JOBNAME = "' + job_name + b'"\n',
         b'@PJL SET USERNAME = "' + user_name + b'"\n',

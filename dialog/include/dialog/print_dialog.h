@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "cf/cf.h"
+#include "contract/job_options.h"
 #include "cupsapi/ppd.h"
 #include "host/host.h"
 #include "toolkit/toolkit.h"
@@ -53,7 +54,7 @@ inline constexpr std::string_view kBundleOrder[] = {
 };
 
 // Print-settings keys the dialog itself writes.
-inline constexpr std::string_view kJobNameKey = "com.apple.print.JobInfo.PMJobName";
+inline constexpr std::string_view kJobNameKey = contract::kJobName;
 inline constexpr std::string_view kPageToPaperMappingTypeKey =
     "com.apple.print.PageToPaperMappingType";
 // The mapping type of scale to fit.

@@ -12,11 +12,8 @@
 
 namespace vezel4::dialog {
 
-// The model name (*ModelName) of this product's PPD.
-inline constexpr std::string_view kProductModelName = "Orvane Vezel4 T410 PS";
-
-// The server's queues whose PPD is this product's (its model name is kProductModelName), by
-// name. Each queue's PPD is fetched and read; a queue without a PPD, or one whose PPD cannot be
+// The server's queues whose PPD is this product's (its *ModelName is
+// contract::kProductModelName), by name. Each queue's PPD is fetched and read; a queue without a PPD, or one whose PPD cannot be
 // fetched, is not listed. Empty when there is no server.
 [[nodiscard]] std::vector<std::string> productQueues();
 

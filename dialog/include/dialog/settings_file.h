@@ -3,8 +3,8 @@
 // property list whose root dictionary holds every top-level entry of the settings (the panels'
 // model dictionaries under "vezel4" among them).
 //
-// The file never holds a password: the three password keys are removed at every level before it
-// is written. It is written with mode 0600 (it says which secure, box and account settings a
+// The file never holds a password: the password keys (contract::isPasswordKey) are removed at
+// every level before it is written. It is written with mode 0600 (it says which secure, box and account settings a
 // user prints with) through a temporary file in the same folder that is renamed over it.
 
 #include <string>
@@ -14,14 +14,6 @@
 #include "host/print.h"
 
 namespace vezel4::dialog {
-
-// The settings keys of the Security page's three passwords.
-inline constexpr std::string_view kPasswordKeys[] = {
-    "local.orvane.printers.vezel4.secureKey",
-    "local.orvane.printers.vezel4.userKey",
-    "local.orvane.printers.vezel4.sectionKey",
-};
-[[nodiscard]] bool isPasswordKey(std::string_view key) noexcept;
 
 // A copy of `value` in which no dictionary, however deep (in arrays too), has a password key.
 // Containers are copied as mutable ones; everything else is shared.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "contract/job_options.h"
 #include "cupsapi/options.h"
 #include "filter/io.h"
 
@@ -19,31 +20,15 @@ inline constexpr std::string_view UEL_PJL_EOJ = "\x1B%-12345X@PJL EOJ";
 inline constexpr std::string_view PJL_JOB_NAME = "@PJL JOB NAME";
 inline constexpr std::string_view PJL_ENTER_POSTSCRIPT = "@PJL ENTER LANGUAGE = POSTSCRIPT";
 
-// Job-option keys the header reads.
-namespace option {
-inline constexpr const char* kJobName = "com.apple.print.JobInfo.PMJobName";
-inline constexpr const char* kBorder = "com.apple.print.PrintSettings.PMBorder..b.";
-inline constexpr const char* kLoginName = "local.orvane.printers.vezel4.loginName";
-inline constexpr const char* kWaitMode = "WaitMode";
-inline constexpr const char* kAuthentication = "OVAuthentication";
-inline constexpr const char* kSectionManagement = "OVSectionManagement";
-inline constexpr const char* kAdvancedSecurity = "OVAdvancedSecurity";
-inline constexpr const char* kUserType = "local.orvane.printers.vezel4.userType";
-inline constexpr const char* kSecureName = "local.orvane.printers.vezel4.secureName";
-inline constexpr const char* kSecureKey = "local.orvane.printers.vezel4.secureKey";
-inline constexpr const char* kBoxNumber = "local.orvane.printers.vezel4.boxNumber";
-inline constexpr const char* kBoxFileName = "local.orvane.printers.vezel4.boxFileName";
-inline constexpr const char* kUserName = "local.orvane.printers.vezel4.userName";
-inline constexpr const char* kUserKey = "local.orvane.printers.vezel4.userKey";
-inline constexpr const char* kSectionName = "local.orvane.printers.vezel4.sectionName";
-inline constexpr const char* kSectionKey = "local.orvane.printers.vezel4.sectionKey";
-}  // namespace option
+// Job-option keys the filter reads (option::kWaitMode …): the contract's, which the panels and
+// vezel4-print write by.
+namespace option = contract;
 
 // Values fixed when the filter is built or installed.
 struct HeaderSettings {
   // Sent as OVUSERKEY for the public user of user authentication.
   std::string publicUserPassword;
-  // Second header comment: "Driver version : <driverVersion>".
+  // Second header comment: "Driver version : <driverVersion>" (contract::kDriverVersion).
   std::string driverVersion;
 
   // The settings this build was configured with.
@@ -62,12 +47,12 @@ struct HeaderSettings {
 // double quote and LF. The device reads the value by its count, so nothing is escaped.
 void OutputPassword(Output& out, std::string_view prefix, std::span<const char> data) noexcept;
 
-// Writes the PJL job header for the job options: the two comments, STRINGCODESET, JOBNAME,
-// USERNAME, OVCOE, then the output-mode, account-track and user-authentication lines. Quoted
-// values that come from job options lose '"' and every control byte (0x00-0x1F, 0x7F), decoded
-// values and the job name used as box file name are cut to 1023 bytes at a character boundary,
-// and the box number is written as its decimal digits only, so no job option can end a quoted
-// value or a PJL line.
+// Writes the PJL job header for the job options: the two comments (contract::kPjlHeaderComment
+// and the settings' driver version), STRINGCODESET, JOBNAME, USERNAME, OVCOE, then the
+// output-mode, account-track and user-authentication lines. Quoted values that come from job
+// options lose '"' and every control byte (0x00-0x1F, 0x7F), decoded values and the job name used
+// as box file name are cut to 1023 bytes at a character boundary, and the box number is written
+// as its decimal digits only, so no job option can end a quoted value or a PJL line.
 void WritePJLHeader(const cupsapi::JobOptions& options, Output& out,
                     const HeaderSettings& settings = HeaderSettings::configured());
 

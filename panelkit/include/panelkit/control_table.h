@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "cf/string.h"
@@ -138,6 +139,17 @@ struct PPDKeyTableRow {
   std::int32_t controlID = 0;                // id of the control-table row showing the option
   const RelatedControls* related = nullptr;  // its related controls (static data), or none
 };
+
+// The row of the option `keyword` (a named constant, where a literal would be spelt twice):
+// the keyword's first 40 characters, a PPD keyword's most.
+[[nodiscard]] constexpr PPDKeyTableRow ppdKeyRow(std::string_view keyword, std::int32_t controlID,
+                                                 const RelatedControls* related) noexcept {
+  PPDKeyTableRow row;
+  keyword.copy(row.key, sizeof row.key - 1);
+  row.controlID = controlID;
+  row.related = related;
+  return row;
+}
 
 // --- Creation and lookup -----------------------------------------------------------------------
 

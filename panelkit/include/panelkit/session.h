@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cf/cf.h"
+#include "contract/job_options.h"
 #include "host/bundle.h"
 #include "host/plugin.h"
 #include "host/print.h"
@@ -26,7 +27,7 @@ namespace vezel4::panelkit {
 
 // The product word: the top-level print-settings key of the product dictionary, which holds one
 // model dictionary per print queue.
-inline constexpr std::string_view kPPDProductName = "vezel4";
+inline constexpr std::string_view kPPDProductName = contract::kProductDictionaryKey;
 
 // The panel's printer-related state (mCoreContext). Neither copied nor moved.
 struct PDECoreContext {

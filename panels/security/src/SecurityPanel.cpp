@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SecurityUtil.h"
+#include "contract/job_options.h"
 #include "host/system.h"
 #include "panelkit/control_binding.h"
 #include "panelkit/ticket.h"
@@ -29,21 +30,7 @@ using panelkit::RelatedControls;
 
 constexpr std::string_view kPanelKind = "local.orvane.print.pde.vezel4.Security";
 
-// Print-settings keys of the page that are no PPD options.
-constexpr const char* kUserTypeKey = "local.orvane.printers.vezel4.userType";
-constexpr const char* kSecureNameKey = "local.orvane.printers.vezel4.secureName";
-constexpr const char* kSecureKeyKey = "local.orvane.printers.vezel4.secureKey";
-constexpr const char* kBoxFileNameKey = "local.orvane.printers.vezel4.boxFileName";
-constexpr const char* kBoxNumberKey = "local.orvane.printers.vezel4.boxNumber";
-constexpr const char* kUserNameKey = "local.orvane.printers.vezel4.userName";
-constexpr const char* kUserKeyKey = "local.orvane.printers.vezel4.userKey";
-constexpr const char* kSectionNameKey = "local.orvane.printers.vezel4.sectionName";
-constexpr const char* kSectionKeyKey = "local.orvane.printers.vezel4.sectionKey";
-constexpr const char* kLoginNameKey = "local.orvane.printers.vezel4.loginName";
-
-constexpr const char* kWaitModeKey = "WaitMode";
-constexpr const char* kAuthenticationKey = "OVAuthentication";
-constexpr const char* kSectionManagementKey = "OVSectionManagement";
+// The preference file's key (no job option: the filter has its own, contract::kAdvancedSecurity).
 constexpr std::string_view kAdvancedSecurityPreference = "OVAdvancedSecurity";
 
 // When the output-mode pop-up is disabled by a constraint, its label turns gray with it.
@@ -64,19 +51,19 @@ constexpr PanelRowSpec titleRow(std::string_view outlet, const char* labelKey) {
 
 // The panel table: the controls, then the labels, in the page's order.
 constexpr PanelRowSpec SecurityPanelRows[] = {
-    popUpRow("waitModePopUp", kWaitModeKey),
-    checkBoxRow("userAuthenticationCheckBox", kAuthenticationKey),
-    checkBoxRow("sectionManagementCheckBox", kSectionManagementKey),
-    radioRow("userRadioButton", kUserTypeKey),
-    editTextRow("secureIDEditText", kSecureNameKey, "SecureID"),
-    editTextRow("securePasswordEditText", kSecureKeyKey, "SecurePass"),
-    editTextRow("boxFileNameEditText", kBoxFileNameKey, "BoxFileName"),
-    editTextRow("boxNumberEditText", kBoxNumberKey, "BoxNumber"),
-    editTextRow("userNameEditText", kUserNameKey, "UserName"),
-    editTextRow("userPasswordEditText", kUserKeyKey, "UserPass"),
-    editTextRow("sectionNameEditText", kSectionNameKey, "SectionName"),
-    editTextRow("sectionPasswordEditText", kSectionKeyKey, "SectionPass"),
-    labelRow("waitModeStaticText", kWaitModeKey),
+    popUpRow("waitModePopUp", contract::kWaitMode),
+    checkBoxRow("userAuthenticationCheckBox", contract::kAuthentication),
+    checkBoxRow("sectionManagementCheckBox", contract::kSectionManagement),
+    radioRow("userRadioButton", contract::kUserType),
+    editTextRow("secureIDEditText", contract::kSecureName, "SecureID"),
+    editTextRow("securePasswordEditText", contract::kSecureKey, "SecurePass"),
+    editTextRow("boxFileNameEditText", contract::kBoxFileName, "BoxFileName"),
+    editTextRow("boxNumberEditText", contract::kBoxNumber, "BoxNumber"),
+    editTextRow("userNameEditText", contract::kUserName, "UserName"),
+    editTextRow("userPasswordEditText", contract::kUserKey, "UserPass"),
+    editTextRow("sectionNameEditText", contract::kSectionName, "SectionName"),
+    editTextRow("sectionPasswordEditText", contract::kSectionKey, "SectionPass"),
+    labelRow("waitModeStaticText", contract::kWaitMode),
     titleRow("secureTitleStaticText", "SecureTitle"),
     labelRow("secureIDStaticText", "SecureID"),
     labelRow("securePasswordStaticText", "SecurePass"),
@@ -99,9 +86,9 @@ struct RequiredField {
   ModeReset reset;
 };
 constexpr RequiredField kRequiredFields[] = {
-    {kSecureNameKey, "SecurePrint", "SecureID", ModeReset::kOutputMode},
-    {kBoxNumberKey, "StoreInBox", "BoxNumber", ModeReset::kOutputMode},
-    {kUserNameKey, "OVAuthentication", "UserName", ModeReset::kAuthentication},
+    {contract::kSecureName, "SecurePrint", "SecureID", ModeReset::kOutputMode},
+    {contract::kBoxNumber, "StoreInBox", "BoxNumber", ModeReset::kOutputMode},
+    {contract::kUserName, "OVAuthentication", "UserName", ModeReset::kAuthentication},
 };
 
 const RequiredField* requiredField(std::string_view settingKey) noexcept {
@@ -140,17 +127,17 @@ void enableGroup(std::initializer_list<toolkit::NSControl*> fields,
 }  // namespace
 
 const panelkit::PPDKeyTableRow SetupPPDKeyTableSecurity[kSetupPPDKeyTableSecurityRows + 1] = {
-    {"WaitMode", 400, &stRelatedWaitMode},
-    {"OVAuthentication", 401, nullptr},
-    {"OVSectionManagement", 402, nullptr},
+    panelkit::ppdKeyRow(contract::kWaitMode, 400, &stRelatedWaitMode),
+    panelkit::ppdKeyRow(contract::kAuthentication, 401, nullptr),
+    panelkit::ppdKeyRow(contract::kSectionManagement, 402, nullptr),
     {},
 };
 
 const panelkit::ControlSourceSpec SecurityControlSources[kSecurityControlSourceCount + 1] = {
-    {400, "waitModePopUp", kControlKindPopupButton, kWaitModeKey},
-    {401, "userAuthenticationCheckBox", kControlKindCheckBox, kAuthenticationKey},
-    {402, "sectionManagementCheckBox", kControlKindCheckBox, kSectionManagementKey},
-    {450, "waitModeStaticText", kControlKindStaticText, kWaitModeKey},
+    {400, "waitModePopUp", kControlKindPopupButton, contract::kWaitMode},
+    {401, "userAuthenticationCheckBox", kControlKindCheckBox, contract::kAuthentication},
+    {402, "sectionManagementCheckBox", kControlKindCheckBox, contract::kSectionManagement},
+    {450, "waitModeStaticText", kControlKindStaticText, contract::kWaitMode},
     {},
 };
 
@@ -257,9 +244,9 @@ bool SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::shouldPrint() {
   if (cf::MutableDictionary* model =
           panelkit::ticketGetModelDictionary(printSettings(), printSession())) {
     cf::StringRef boxNumber;
-    LoadEditTextNumber(model, kBoxNumberKey, &boxNumber);
+    LoadEditTextNumber(model, contract::kBoxNumber, &boxNumber);
     if (boxNumber != nullptr && !boxNumber->empty()) {
-      SaveEditTextNumber(model, kBoxNumberKey,
+      SaveEditTextNumber(model, contract::kBoxNumber,
                          cf::str(std::to_string(boxNumber->intValue())).get());
     }
   }
@@ -357,7 +344,7 @@ void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::writePPDSettingsToPrint
       }
     }
   }
-  model->setValue(kLoginNameKey, host::NSFullUserName());
+  model->setValue(contract::kLoginName, host::NSFullUserName());
 }
 
 void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::getPPDSettingsFromPrintSettings() {
@@ -405,7 +392,7 @@ bool SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::SecurityErrorCheck(bool
       if (row.settingKey == nullptr || !IsEditTextRequired(row.settingKey)) continue;
       const RequiredField* field = requiredField(row.settingKey);
       if (field == nullptr || row.control == nullptr || !row.control->isEnabled()) continue;
-      const bool isBoxNumber = std::string_view{row.settingKey} == kBoxNumberKey;
+      const bool isBoxNumber = std::string_view{row.settingKey} == contract::kBoxNumber;
       const bool empty = IsEmptyEditText(row.control);
       if (!empty && !(isBoxNumber && IsZeroEditText(row.control))) continue;
 
@@ -419,7 +406,7 @@ bool SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::SecurityErrorCheck(bool
             authentication->value = cf::str("False");
           }
         } else if (PanelTableRow* outputMode = rowOf(waitModePopUp)) {
-          if (cf::StringRef mode = panelkit::getDefaultValueFromPPD(ppd, kWaitModeKey)) {
+          if (cf::StringRef mode = panelkit::getDefaultValueFromPPD(ppd, contract::kWaitMode)) {
             outputMode->value = std::move(mode);
           }
         }
@@ -468,7 +455,7 @@ cf::DictionaryRef SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::summaryInf
   for (const PanelTableRow& row : panelTable->rows()) {
     if (row.settingKey == nullptr) continue;
     const std::string_view key = row.settingKey;
-    if (key == kWaitModeKey) {
+    if (key == contract::kWaitMode) {
       lineOf(row.control);
       const long position = waitModePopUp != nullptr ? waitModePopUp->indexOfSelectedItem() : -1;
       if (position == 1) {
@@ -477,9 +464,9 @@ cf::DictionaryRef SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::summaryInf
         lineOf(boxFileNameEditText);
         lineOf(boxNumberEditText);
       }
-    } else if (key == kAuthenticationKey) {
+    } else if (key == contract::kAuthentication) {
       // The authentication line names the user type whether or not authentication is on.
-      cf::StringRef title = localizedString(cf::str(kAuthenticationKey).get());
+      cf::StringRef title = localizedString(cf::str(contract::kAuthentication).get());
       const bool privateUser = is(valueOf(userAuthenticationCheckBox), "True") &&
                                is(valueOf(userRadioButton), "private");
       cf::StringRef type =
@@ -489,7 +476,7 @@ cf::DictionaryRef SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::summaryInf
         summary->setValue(std::move(title), std::move(type));
       }
       if (privateUser) lineOf(userNameEditText);
-    } else if (key == kSectionManagementKey) {
+    } else if (key == contract::kSectionManagement) {
       lineOf(row.control);
       if (is(valueOf(sectionManagementCheckBox), "True")) lineOf(sectionNameEditText);
     }

@@ -11,6 +11,7 @@
 #include "codec/encoding.h"
 #include "codec/key_table.h"
 #include "codec/utf8.h"
+#include "contract/product.h"
 #include "terminal/line_input.h"
 
 namespace vezel4::codectool {
@@ -192,7 +193,7 @@ void describe(CLI::App& app, Choices& choices) {
       "Encodes and decodes the values that Vezel4 secure print, document box, user authentication and "
       "account track jobs carry as job options: nibble text for names and numbers, password text for "
       "passwords.");
-  app.set_version_flag("--version", std::string(VEZEL4_VERSION));
+  app.set_version_flag("--version", std::string{contract::kDriverVersion});
   app.require_subcommand(1);
   app.fallthrough();
   // Unexpected arguments are refused below: a password given by mistake on the command line must

@@ -1,7 +1,8 @@
 #pragma once
 // What the Security page's text fields accept: the edit-field property table, the character
 // filters of the four character types, the code-point walk over UTF-16 text, the width count and
-// NFC normalisation.
+// NFC normalisation. The rules themselves are the contract's (contract/security_fields.h), which
+// the filter judges job values by too; this is the panel's view of them, over its UTF-16 text.
 //
 // Unpaired surrogates. Text reaches the fields as UTF-16 and may hold a surrogate without its
 // partner (a paste from a broken source). Such a unit is walked as one code point of its own
@@ -14,14 +15,19 @@
 #include <string_view>
 
 #include "cf/string.h"
+#include "contract/security_fields.h"
 
 namespace vezel4::security {
 
-// Character types of the edit-field property table.
-inline constexpr std::int32_t kEditTextTypeWide = 0;          // WideCharKeyFilter
-inline constexpr std::int32_t kEditTextTypeAscii = 1;         // AsciiKeyFilter
-inline constexpr std::int32_t kEditTextTypeAlphaNumeric = 2;  // AlphaNumericKeyFilter
-inline constexpr std::int32_t kEditTextTypeNumeric = 3;       // NumericKeyFilter
+// Character types of the edit-field property table (the contract's CharacterType values).
+inline constexpr std::int32_t kEditTextTypeWide =  // WideCharKeyFilter
+    static_cast<std::int32_t>(contract::CharacterType::kWide);
+inline constexpr std::int32_t kEditTextTypeAscii =  // AsciiKeyFilter
+    static_cast<std::int32_t>(contract::CharacterType::kAscii);
+inline constexpr std::int32_t kEditTextTypeAlphaNumeric =  // AlphaNumericKeyFilter
+    static_cast<std::int32_t>(contract::CharacterType::kAlphaNumeric);
+inline constexpr std::int32_t kEditTextTypeNumeric =  // NumericKeyFilter
+    static_cast<std::int32_t>(contract::CharacterType::kNumeric);
 
 // A row of myEditInfTable.
 struct EditTextInfo {
@@ -32,7 +38,8 @@ struct EditTextInfo {
   std::uint8_t required;  // 1: the field must not be empty when its feature is on
 };
 
-// The eight text fields of the Security page, in panel-table order, and the end row.
+// The eight text fields of the Security page (contract::kSecurityFields), in panel-table order,
+// and the end row.
 extern const std::span<const EditTextInfo> myEditInfTable;
 
 // Lookups by exact settingKey. A key that is not in the table has type kEditTextTypeWide and
@@ -70,11 +77,11 @@ extern const std::span<const EditTextInfo> myEditInfTable;
 [[nodiscard]] cf::StringRef CheckUniCharString(std::u16string_view buffer,
                                                std::string_view settingKey);
 
-// The width of one code point: 1 below U+0100; then U+20AC and plane 1 count 1, and planes 2 and
-// 3 (to U+2FFFD and U+3FFFD), the variation selectors U+E0100 … U+E01EF and the private-use
-// planes (to U+FFFFD and U+10FFFD) count 2; any other code point counts 2 when its East Asian
-// Width class in the Unicode 4.1 data is W, F or A, and 1 otherwise (so a BMP code point that 4.1
-// leaves unassigned counts 1).
+// The width of one code point (contract::widthOfCodePoint): 1 below U+0100; then U+20AC and
+// plane 1 count 1, and planes 2 and 3 (to U+2FFFD and U+3FFFD), the variation selectors U+E0100 …
+// U+E01EF and the private-use planes (to U+FFFFD and U+10FFFD) count 2; any other code point
+// counts 2 when its East Asian Width class in the Unicode 4.1 data is W, F or A, and 1 otherwise
+// (so a BMP code point that 4.1 leaves unassigned counts 1).
 [[nodiscard]] int eastAsianWidth(char32_t codePoint) noexcept;
 
 // The width of `string` in units: the sum of eastAsianWidth over its code points (a surrogate
