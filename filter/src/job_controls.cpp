@@ -10,17 +10,20 @@
 #include "codec/cipher.h"
 #include "codec/encoding.h"
 #include "codec/key_table.h"
+#include "contract/job_options.h"
+#include "contract/security_fields.h"
 #include "cupsapi/ppd.h"
-#include "field_rules.h"
 #include "filter/pjl.h"
 #include "text.h"
 
 namespace vezel4::filter {
 namespace {
 
+using contract::CharacterType;
+using contract::FieldValueCheck;
+using contract::SecurityField;
+using contract::TypedFieldOption;
 using detail::equalsIgnoringCase;
-using detail::FieldValueCheck;
-using detail::SecurityField;
 
 // The panel's key for every password it stores.
 constexpr std::uint32_t kPasswordKeyId = 4;
@@ -58,17 +61,17 @@ std::string refusal(std::string_view option, std::string_view problem) {
   return "ERROR: " + std::string{option} + ": " + std::string{problem};
 }
 
-const SecurityField& fieldOf(const char* key) { return *detail::findSecurityField(key); }
+const SecurityField& fieldOf(const char* key) { return *contract::findSecurityField(key); }
 
 std::string charactersTaken(const SecurityField& field) {
   switch (field.type) {
-    case detail::CharacterType::kAscii:
+    case CharacterType::kAscii:
       return "it takes ASCII letters, digits, blanks and punctuation but the quotation mark and the plus sign";
-    case detail::CharacterType::kNumeric:
+    case CharacterType::kNumeric:
       return "it takes the digits 0-9 only";
-    case detail::CharacterType::kAlphaNumeric:
+    case CharacterType::kAlphaNumeric:
       return "it takes ASCII letters and digits only";
-    case detail::CharacterType::kWide:
+    case CharacterType::kWide:
       break;
   }
   return "it takes every character but the quotation mark and the plus sign";
@@ -76,7 +79,7 @@ std::string charactersTaken(const SecurityField& field) {
 
 // Why `text` cannot stand in `field`, or nothing. A password's text is not described.
 std::optional<std::string> fieldProblem(const SecurityField& field, std::string_view text) {
-  switch (detail::checkFieldValue(field, text)) {
+  switch (contract::checkFieldValue(field, text)) {
     case FieldValueCheck::kAccepted:
       return std::nullopt;
     case FieldValueCheck::kNotUtf8:
@@ -88,7 +91,7 @@ std::optional<std::string> fieldProblem(const SecurityField& field, std::string_
   }
   const std::string limit = std::to_string(field.maxWidth);
   if (field.password) return "is longer than the field's " + limit + " characters";
-  return "is " + std::to_string(detail::widthOfUtf8(text)) + " wide, the field takes " + limit +
+  return "is " + std::to_string(contract::widthOfUtf8(text).value_or(0)) + " wide, the field takes " + limit +
          " (a wide character counts 2)";
 }
 
@@ -120,7 +123,7 @@ class Resolver {
 
   void takeQueueDefaults() {
     std::vector<const char*> keywords(kControlOptions.begin(), kControlOptions.end());
-    for (const TypedFieldOption& typed : kTypedFieldOptions) keywords.push_back(typed.option);
+    for (const TypedFieldOption& typed : contract::kTypedFieldOptions) keywords.push_back(typed.option);
     for (const char* keyword : keywords) {
       if (options_.get(keyword) || cupsapi::findOption(ppd_, keyword) == nullptr) continue;
       const std::string name = std::string{"Default"} + keyword;
@@ -159,13 +162,13 @@ class Resolver {
   }
 
   std::optional<std::string> takeTypedValues() {
-    for (const TypedFieldOption& typed : kTypedFieldOptions) {
+    for (const TypedFieldOption& typed : contract::kTypedFieldOptions) {
       const std::optional<std::string> raw = value(typed.option);
       if (!raw || equalsIgnoringCase(*raw, "None")) continue;
       const SecurityField& field = fieldOf(typed.fieldKey);
       if (!startsWithIgnoringCase(*raw, "Custom.")) {
         return refusal(typed.option, std::string{"must be None or Custom.TEXT with the text as typed (for example "} +
-                                         typed.option + "=Custom." + (field.type == detail::CharacterType::kNumeric ? "42" : "1234") + ")");
+                                         typed.option + "=Custom." + (field.type == CharacterType::kNumeric ? "42" : "1234") + ")");
       }
       if (options_.get(typed.fieldKey)) continue;  // the Security page's own value wins
       const std::optional<std::string> text = OVUTF8Normalize(std::string_view{*raw}.substr(7));
@@ -183,7 +186,7 @@ class Resolver {
 
   // A box number as the Security page hands it to the job: its leading zeros dropped.
   static std::string withoutLeadingZeros(const SecurityField& field, const std::string& text) {
-    if (field.type != detail::CharacterType::kNumeric || text.empty()) return text;
+    if (field.type != CharacterType::kNumeric || text.empty()) return text;
     const std::size_t first = text.find_first_not_of('0');
     return first == std::string::npos ? std::string{"0"} : text.substr(first);
   }

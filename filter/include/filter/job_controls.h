@@ -5,9 +5,10 @@
 // A job may say it in four ways, and the header is written from one option set that holds the
 // Security page's own forms (pjl.h):
 //   1. the Security page's encoded values (nibble text, password text), as the panels store them;
-//   2. the typed values of the PPD options OVSecureID … OVSectionPassword ("None", or
-//      "Custom.TEXT" with the text as typed), as any PPD-driven dialog and lp send them: checked
-//      with the field's rules, the text in NFC, the box number without its leading zeros, each
+//   2. the typed values of the PPD options OVSecureID … OVSectionPassword
+//      (contract::kTypedFieldOptions: "None", or "Custom.TEXT" with the text as typed), as any
+//      PPD-driven dialog and lp send them: checked with the field's rules
+//      (contract/security_fields.h), the text in NFC, the box number without its leading zeros, each
 //      turned into the Security page's form (a password encrypted under key id 4, sub-id 0 of the
 //      installation's key table, codec::installedKeyTable). An encoded value of the same field
 //      wins. A typed OVUserName makes the user a private one when the job names no user type;
@@ -31,7 +32,6 @@
 
 #include <cups/ppd.h>
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,23 +39,6 @@
 #include "cupsapi/options.h"
 
 namespace vezel4::filter {
-
-// The PPD options that carry the Security fields' values as typed, and the field whose encoded
-// value each becomes (pjl.h's option keys).
-struct TypedFieldOption {
-  const char* option;
-  const char* fieldKey;
-};
-inline constexpr std::array<TypedFieldOption, 8> kTypedFieldOptions{{
-    {"OVSecureID", "local.orvane.printers.vezel4.secureName"},
-    {"OVSecurePassword", "local.orvane.printers.vezel4.secureKey"},
-    {"OVBoxNumber", "local.orvane.printers.vezel4.boxNumber"},
-    {"OVBoxFileName", "local.orvane.printers.vezel4.boxFileName"},
-    {"OVUserName", "local.orvane.printers.vezel4.userName"},
-    {"OVUserPassword", "local.orvane.printers.vezel4.userKey"},
-    {"OVSectionName", "local.orvane.printers.vezel4.sectionName"},
-    {"OVSectionPassword", "local.orvane.printers.vezel4.sectionKey"},
-}};
 
 // The IPP job attributes of PIN printing, as CUPS hands them to filters.
 inline constexpr const char* kJobPassword = "job-password";
