@@ -24,7 +24,7 @@ from pathlib import Path
 
 from pjl_rules import (ENTER_POSTSCRIPT, UEL_PJL_EOJ, UEL_PJL_JOB, UEL, first_difference,
                        full_user_name, header, password_bytes)
-from private_cups import PrivateCups, run, unavailable
+from private_cups import PrivateCups, parse_paths, run, unavailable
 
 PASSWORD = "pa55word"
 IDENTIFIER = "7391"
@@ -80,13 +80,10 @@ def check_job(cups: PrivateCups, output: Path, codec: Path) -> list[str]:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name, meaning in [("client", "the built vezel4-gtk3-print-client"), ("xvfb-run", "xvfb-run"),
-                          ("filter", "the built OVVezel4Filter"), ("ppd", "the product PPD"),
-                          ("codec", "the built vezel4-codec")]:
-        parser.add_argument(f"--{name}", required=True, type=Path, help=meaning)
-    parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
-    args = parser.parse_args()
+    args = parse_paths(__doc__.splitlines()[0], [
+        ("client", "the built vezel4-gtk3-print-client"), ("xvfb-run", "xvfb-run"),
+        ("filter", "the built OVVezel4Filter"), ("ppd", "the product PPD"),
+        ("codec", "the built vezel4-codec")])
 
     if (status := unavailable()) is not None:
         return status

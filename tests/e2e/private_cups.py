@@ -17,6 +17,7 @@ the "lp" user.
 
 from __future__ import annotations
 
+import argparse
 import os
 import re
 import shutil
@@ -124,6 +125,16 @@ def unavailable() -> int | None:
             print(f"FAIL: {tool} is missing (scripts/deps installs it)")
             return 1
     return None
+
+
+def parse_paths(description: str, paths: list[tuple[str, str]]) -> argparse.Namespace:
+    """The command line of an end-to-end test: each (name, meaning) a required --name PATH, and
+    --keep to keep the spooler's folder."""
+    parser = argparse.ArgumentParser(description=description)
+    for name, meaning in paths:
+        parser.add_argument(f"--{name}", required=True, type=Path, help=meaning)
+    parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
+    return parser.parse_args()
 
 
 def run(*args: str, **kwargs) -> subprocess.CompletedProcess:
