@@ -61,9 +61,10 @@ inline constexpr std::array<TypedFieldOption, 8> kTypedFieldOptions{{
 
 // The typed option named exactly `option`, or null.
 [[nodiscard]] constexpr const TypedFieldOption* findTypedFieldOption(std::string_view option) noexcept {
-  const auto found = std::find_if(kTypedFieldOptions.begin(), kTypedFieldOptions.end(),
-                                  [&](const TypedFieldOption& typed) { return option == typed.option; });
-  return found != kTypedFieldOptions.end() ? &*found : nullptr;
+  for (const TypedFieldOption& typed : kTypedFieldOptions) {
+    if (option == typed.option) return &typed;
+  }
+  return nullptr;
 }
 
 // --- The print system's own settings ----------------------------------------------------------
@@ -85,10 +86,12 @@ inline constexpr std::array<std::string_view, 3> kPasswordKeys{kSecureKey, kUser
 // The typed options that carry a password as typed: the same holds for their values.
 inline constexpr std::array<std::string_view, 3> kTypedPasswordOptions{"OVSecurePassword", "OVUserPassword",
                                                                      "OVSectionPassword"};
+// (Checked without pointers: GCC cannot fold their comparison under the sanitizers.)
 static_assert(std::all_of(kTypedPasswordOptions.begin(), kTypedPasswordOptions.end(), [](std::string_view option) {
-  const TypedFieldOption* typed = findTypedFieldOption(option);
-  return typed != nullptr &&
-         std::find(kPasswordKeys.begin(), kPasswordKeys.end(), typed->fieldKey) != kPasswordKeys.end();
+  return std::any_of(kTypedFieldOptions.begin(), kTypedFieldOptions.end(), [&](const TypedFieldOption& typed) {
+    return option == typed.option &&
+           std::find(kPasswordKeys.begin(), kPasswordKeys.end(), typed.fieldKey) != kPasswordKeys.end();
+  });
 }));
 
 // True when `key` is exactly one of kPasswordKeys or kTypedPasswordOptions (case-sensitive, as
