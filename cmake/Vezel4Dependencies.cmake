@@ -10,6 +10,19 @@ find_package(nlohmann_json 3.10 REQUIRED)          # nlohmann-json3-dev
 if(VEZEL4_BUILD_TESTS)
   find_package(GTest REQUIRED)                     # googletest
   include(GoogleTest)
+
+  # The names of parameterised cases (tests/support/test_support/case_name.h).
+  add_library(vezel4_test_support INTERFACE)
+  target_include_directories(vezel4_test_support INTERFACE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_link_libraries(vezel4_test_support INTERFACE GTest::gtest)
+
+  # vezel4_discover_tests(<target>): the target's GoogleTest cases as ctest tests, each named
+  # exactly as GoogleTest names it (a parameterised case by its name generator's name; without
+  # NO_PRETTY_VALUES ctest would add the printed parameter to it).
+  function(vezel4_discover_tests target)
+    target_link_libraries(${target} PRIVATE vezel4_test_support)
+    gtest_discover_tests(${target} NO_PRETTY_VALUES ${ARGN})
+  endfunction()
 endif()
 
 # Where CUPS looks for filters and drivers on this machine.

@@ -1,7 +1,7 @@
 // The PJL header on any set of job options (overlong values, odd-length and malformed encodings,
 // hostile names): whatever the options say, every line the header writes is a PJL command whose
-// quoted value stays inside its quotes. Password lines, which carry raw bytes by count, are
-// checked by their expected length.
+// quoted value stays inside its quotes and holds no control a device may take as a line end.
+// Password lines, which carry raw bytes by count, are checked by their expected length.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -104,6 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (quotes != 0 && (quotes != 2 || !line.ends_with('"'))) std::abort();
       for (const char c : line) {
         if (static_cast<unsigned char>(c) < 0x20U || c == 0x7F) std::abort();
+      }
+      // Nor a C1 control or a line or paragraph separator in UTF-8, which a device may take as
+      // a line end.
+      for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(line[i]);
+        const auto next = static_cast<unsigned char>(line[i + 1]);
+        if (lead == 0xC2U && next >= 0x80U && next <= 0x9FU) std::abort();
+        if (lead == 0xE2U && next == 0x80U && i + 2 < line.size() &&
+            (static_cast<unsigned char>(line[i + 2]) == 0xA8U || static_cast<unsigned char>(line[i + 2]) == 0xA9U)) {
+          std::abort();
+        }
       }
     }
     rest.remove_prefix(length);

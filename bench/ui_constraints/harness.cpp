@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "panelkit/control_binding.h"
+#include "panelkit/session.h"
 #include "panelkit/ticket.h"
 
 namespace vezel4::bench {

@@ -18,7 +18,7 @@
 #include "cupsapi/ppd.h"
 #include "host/host.h"
 #include "panelkit/control_table.h"
-#include "panelkit/session.h"
+#include "panelkit/session_records.h"
 #include "panelkit/ui_constraints.h"
 #include "toolkit/toolkit.h"
 

@@ -41,12 +41,12 @@ constexpr std::size_t kExtraOptions = 160;
 
 // A panel's constraint tables as its bundle defines them: its PPD key table and the first
 // `count` rows of its control-table sources (the harness makes the controls).
-PanelTables bundleTables(std::string name, const panelkit::PPDKeyTableRow* keyTable,
+PanelTables bundleTables(std::string name, std::span<const panelkit::PPDKeyTableRow> keyTable,
                          std::int32_t keyRows, std::span<const panelkit::ControlSourceSpec> sources,
                          std::int16_t count) {
   PanelTables tables;
   tables.name = std::move(name);
-  tables.keyTable = keyTable;
+  tables.keyTable = keyTable.data();
   tables.keyRows = keyRows;
   for (const panelkit::ControlSourceSpec& source : sources.first(static_cast<std::size_t>(count))) {
     tables.sources.push_back({source.id, nullptr, source.kind, source.key});

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "codec/encoding.h"
 #include "codec/utf8.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::codec {
 namespace {
@@ -85,11 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KnownAnswer{"weak key, parity bits clear", "0000000000000000", "0000000000000000",
                                 "8CA64DE9C1B123A7"},
                     KnownAnswer{"all ones", "FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "7359B2163E4EDC58"}),
-    [](const auto& vector) {
-      std::string name = vector.param.what;
-      std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-      return name;
-    });
+    [](const auto& vector) { return vezel4::testing_support::caseName(vector.param.what); });
 
 TEST(KeyDecode, PutsEachHalfOfEachKeyByteWhereTheOrderSays) {
   constexpr NibbleOrder order{13, 7, 8, 6, 1, 15, 5, 9, 4, 2, 12, 11, 10, 0, 14, 3};
@@ -176,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EcbPadding,
                                          PaddingCase{72, DesPadding::pkcs5, 80},   // a password block
                                          PaddingCase{12, DesPadding::none, 12},    // last 4 unchanged
                                          PaddingCase{16, DesPadding::none, 16},
-                                         PaddingCase{3, DesPadding::none, 3}));   // nothing encrypted
+                                         PaddingCase{3, DesPadding::none, 3}),    // nothing encrypted
+                         vezel4::testing_support::PrintedName{});
 
 TEST_F(Ecb, ZeroBytesWithPaddingGiveOneEncryptedBlockOfEights) {
   Bytes buffer(8, 0);
@@ -230,7 +227,8 @@ TEST_P(EcbUnpadding, WritesANulWhereTheLastByteSaysThePaddingBegins) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EcbUnpadding,
                          testing::Values(UnpaddingCase{1, 15}, UnpaddingCase{3, 13}, UnpaddingCase{8, 8},
-                                         UnpaddingCase{0, -1}, UnpaddingCase{9, -1}, UnpaddingCase{0xFF, -1}));
+                                         UnpaddingCase{0, -1}, UnpaddingCase{9, -1}, UnpaddingCase{0xFF, -1}),
+                         vezel4::testing_support::PrintedName{});
 
 // ---- Password text ----------------------------------------------------------------------------------
 
@@ -288,7 +286,8 @@ TEST_P(PasswordText, RestoresEveryPasswordUpTo64Bytes) {
   EXPECT_EQ(OVCFStringDecodeWithDecrypt(*text, 4, 0, table), password);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, PasswordText, testing::Range<std::size_t>(0, kMaxPasswordBytes + 1));
+INSTANTIATE_TEST_SUITE_P(Lengths, PasswordText, testing::Range<std::size_t>(0, kMaxPasswordBytes + 1),
+                         vezel4::testing_support::PrintedName{});
 
 TEST(PasswordTextBlock, A64BytePasswordHasNoFill) {
   const std::string password(64, 'q');

@@ -5,12 +5,15 @@
 #include <array>
 #include <string>
 
+#include "test_support/case_name.h"
+
 namespace vezel4::codec {
 namespace {
 
 using namespace std::string_literals;
 
 struct NibbleCase {
+  const char* name;
   std::string text;
   std::string nibble;
 };
@@ -26,10 +29,12 @@ TEST_P(NibbleText, EncodesAndDecodesBothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NibbleText,
-                         testing::Values(NibbleCase{"", ""}, NibbleCase{"1234", "31323334"},
-                                         NibbleCase{"\xC3\xA9", "<3:9"},           // é
-                                         NibbleCase{"\x7F?", "7?3?"},
-                                         NibbleCase{"\xE3\x81\x82", ">38182"}));  // あ
+                         testing::Values(NibbleCase{"empty", "", ""},
+                                         NibbleCase{"digits", "1234", "31323334"},
+                                         NibbleCase{"twoByteLetter", "\xC3\xA9", "<3:9"},   // é
+                                         NibbleCase{"delAndQuestionMark", "\x7F?", "7?3?"},
+                                         NibbleCase{"threeByteLetter", "\xE3\x81\x82", ">38182"}),  // あ
+                         vezel4::testing_support::CaseName{});
 
 TEST(NibbleText, DecodingTakesTheByteModulo256) {
   EXPECT_EQ(nibbleDecode("(0"), "\x80");  // ('(' - 0x30) * 16 = -128
@@ -48,6 +53,7 @@ TEST(HexText, EncodesEachCharacterAsLowercaseHex) {
 }
 
 struct HexPairCase {
+  const char* name;
   char high;
   char low;
   unsigned char byte;
@@ -61,12 +67,19 @@ TEST_P(HexPairReading, ReadsLikeABase16Conversion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HexPairReading,
-                         testing::Values(HexPairCase{'3', 'f', 0x3F}, HexPairCase{'0', '0', 0x00},
-                                         HexPairCase{'f', 'f', 0xFF}, HexPairCase{' ', '7', 0x07},
-                                         HexPairCase{'\t', 'a', 0x0A}, HexPairCase{'+', 'c', 0x0C},
-                                         HexPairCase{'-', '1', 0xFF}, HexPairCase{'5', 'z', 0x05},
-                                         HexPairCase{'z', '5', 0x00}, HexPairCase{'0', 'x', 0x00},
-                                         HexPairCase{'-', '-', 0x00}, HexPairCase{'a', '\0', 0x0A}));
+                         testing::Values(HexPairCase{"digitAndLetter", '3', 'f', 0x3F},
+                                         HexPairCase{"zeros", '0', '0', 0x00},
+                                         HexPairCase{"highest", 'f', 'f', 0xFF},
+                                         HexPairCase{"leadingBlank", ' ', '7', 0x07},
+                                         HexPairCase{"leadingTab", '\t', 'a', 0x0A},
+                                         HexPairCase{"leadingPlus", '+', 'c', 0x0C},
+                                         HexPairCase{"minusOne", '-', '1', 0xFF},
+                                         HexPairCase{"badLowDigitEndsTheNumber", '5', 'z', 0x05},
+                                         HexPairCase{"badHighDigit", 'z', '5', 0x00},
+                                         HexPairCase{"hexPrefixAlone", '0', 'x', 0x00},
+                                         HexPairCase{"twoSigns", '-', '-', 0x00},
+                                         HexPairCase{"nulLowDigit", 'a', '\0', 0x0A}),
+                         vezel4::testing_support::CaseName{});
 
 TEST(PanelDecoder, RefusesWhatIsNotAnEncodedText) {
   EXPECT_EQ(OVCFStringDecode("3\xC3"), std::nullopt);            // not ASCII

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "codec/cipher.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::codec {
 namespace {
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"the terminator's id", 0, kKeyTableTerminatorId, 0, 'Z'},
                     LookupCase{"entry before an inner terminator", 1, 1, 0, 'A'},
                     LookupCase{"entry after the terminator is ignored", 1, 3, 0, 'T'},
-                    LookupCase{"run continued after the terminator is ignored", 1, 1, 2, 'T'}));
+                    LookupCase{"run continued after the terminator is ignored", 1, 1, 2, 'T'}),
+    vezel4::testing_support::PrintedName{});
 
 // ---- The built-in table and the installed sample ----------------------------------------------------
 
@@ -218,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileErrorCase{"no key line", kFallback + kOrder, "/etc/vezel4/key-table: no key line", true},
         FileErrorCase{"empty file", "", "/etc/vezel4/key-table: no key line", true},
         FileErrorCase{"first error wins", "key 1 0 0123456789ABCDEF\nbogus\nkey 1",
-                      "/etc/vezel4/key-table:2: unknown entry 'bogus' (expected key, fallback or order)", true}));
+                      "/etc/vezel4/key-table:2: unknown entry 'bogus' (expected key, fallback or order)", true}),
+    vezel4::testing_support::PrintedName{});
 
 // ---- Choosing the installed table -------------------------------------------------------------------
 

@@ -4,12 +4,15 @@
 
 #include <string>
 
+#include "test_support/case_name.h"
+
 namespace vezel4::codec {
 namespace {
 
 using namespace std::string_literals;
 
 struct Utf8Case {
+  const char* name;
   std::string bytes;
   bool valid;
 };
@@ -22,16 +25,19 @@ TEST_P(Utf8Validation, AcceptsOnlyWellFormedText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8Validation,
-    testing::Values(Utf8Case{"", true}, Utf8Case{"abc\0def"s, true}, Utf8Case{"\xC3\xA9", true},
-                    Utf8Case{"\xE3\x81\x82", true}, Utf8Case{"\xF0\x9F\x98\x80", true},
-                    Utf8Case{"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
-                    Utf8Case{"\xC3", false},              // cut short
-                    Utf8Case{"\xA9", false},              // stray continuation
-                    Utf8Case{"\xC0\xAF", false},          // overlong "/"
-                    Utf8Case{"\xE0\x80\xAF", false},      // overlong
-                    Utf8Case{"\xED\xA0\x80", false},      // surrogate
-                    Utf8Case{"\xF4\x90\x80\x80", false},  // above U+10FFFF
-                    Utf8Case{"\xFF", false}, Utf8Case{"\xE3\x81" "a", false}));
+    testing::Values(Utf8Case{"empty", "", true}, Utf8Case{"asciiWithNul", "abc\0def"s, true},
+                    Utf8Case{"twoBytes", "\xC3\xA9", true}, Utf8Case{"threeBytes", "\xE3\x81\x82", true},
+                    Utf8Case{"fourBytes", "\xF0\x9F\x98\x80", true},
+                    Utf8Case{"highestCodePoint", "\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+                    Utf8Case{"cutShort", "\xC3", false},
+                    Utf8Case{"strayContinuation", "\xA9", false},
+                    Utf8Case{"overlongSlash", "\xC0\xAF", false},
+                    Utf8Case{"overlongThreeBytes", "\xE0\x80\xAF", false},
+                    Utf8Case{"surrogate", "\xED\xA0\x80", false},
+                    Utf8Case{"aboveTheHighestCodePoint", "\xF4\x90\x80\x80", false},
+                    Utf8Case{"byteFF", "\xFF", false},
+                    Utf8Case{"continuationMissing", "\xE3\x81" "a", false}),
+    vezel4::testing_support::CaseName{});
 
 TEST(Utf8Truncation, CutsOnlyAtCharacterBoundaries) {
   EXPECT_EQ(truncateUtf8("abc", 5), "abc");

@@ -2,6 +2,7 @@
 // jobs, the end-to-end tests and the PPD spell the same keys on their own), and the password keys
 // are exactly the three passwords of the Security page.
 #include "contract/job_options.h"
+#include "test_support/case_name.h"
 
 #include "contract/security_fields.h"
 
@@ -13,6 +14,8 @@
 
 namespace vezel4::contract {
 namespace {
+
+using testing_support::CaseName;
 
 struct KeyCase {
   std::string name;
@@ -48,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"jobName", kJobName, "com.apple.print.JobInfo.PMJobName", false},
         KeyCase{"border", kBorder, "com.apple.print.PrintSettings.PMBorder..b.", false},
         KeyCase{"productDictionary", kProductDictionaryKey, "vezel4", false}),
-    [](const testing::TestParamInfo<KeyCase>& param) { return param.param.name; });
+    CaseName{});
 
 TEST(PasswordKeys, AreThePanelsPasswordsAndTheTypedOnes) {
   for (const std::string_view key : {"OVSecurePassword", "OVUserPassword", "OVSectionPassword"}) {

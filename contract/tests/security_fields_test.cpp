@@ -3,6 +3,7 @@
 // character filters and the width of each code point are tested through the panel's own names,
 // which are these rules: panels/security/tests/edit_text_test.cpp.)
 #include "contract/security_fields.h"
+#include "test_support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 namespace vezel4::contract {
 namespace {
+
+using testing_support::CaseName;
 
 std::string repeat(std::string_view text, int times) {
   std::string result;
@@ -44,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8WidthCase{"stopsAtNul", std::string{"ab\0cd", 5}, 2},
                     Utf8WidthCase{"notUtf8", "ab\xC3", std::nullopt},
                     Utf8WidthCase{"notUtf8AfterNul", std::string{"a\0\xFF", 3}, std::nullopt}),
-    [](const testing::TestParamInfo<Utf8WidthCase>& param) { return param.param.name; });
+    CaseName{});
 
 TEST(Utf32Width, CountsAsTheUtf8FormAndASurrogateAsOne) {
   EXPECT_EQ(widthOfUtf32(U"ab\u6F22\U0002000B"), 6);
@@ -105,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"refusedBeforeTooWide", kUser, repeat("a", 70) + "\"", kRefusedCharacter},
         ValueCase{"notUtf8", kUser, "Ana\xC3", kNotUtf8},
         ValueCase{"emptyIsTheCallersQuestion", kId, "", kAccepted}),
-    [](const testing::TestParamInfo<ValueCase>& param) { return param.param.name; });
+    CaseName{});
 
 }  // namespace
 }  // namespace vezel4::contract

@@ -1,6 +1,7 @@
 // The UTF-8 reader: which code point starts where and how many bytes it takes. (Which texts are
 // well-formed is tested through codec::isValidUtf8, which is this reader.)
 #include "contract/utf8.h"
+#include "test_support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 namespace vezel4::contract {
 namespace {
+
+using testing_support::CaseName;
 
 struct DecodeCase {
   std::string name;
@@ -40,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"continuationByte", "\xC3\xA9", 1, std::nullopt},
                     DecodeCase{"overlong", "\xE0\x80\xAF", 0, std::nullopt},
                     DecodeCase{"surrogate", "\xED\xA0\x80", 0, std::nullopt}),
-    [](const testing::TestParamInfo<DecodeCase>& param) { return param.param.name; });
+    CaseName{});
 
 TEST(ForEachUtf8CodePoint, VisitsUpToTheFault) {
   std::vector<char32_t> seen;

@@ -8,6 +8,7 @@
 #pragma GCC diagnostic pop
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <ostream>
 #include <string_view>
@@ -15,10 +16,17 @@
 
 #include "contract/job_options.h"
 
+// The command line in three parts: what --help says about each option (Help text), the options
+// CLI11 reads and the rules between them (Declarations), and the values read, checked and turned
+// into an Invocation (Conversion). A new option is a line in each: its help entry, its
+// declaration into a field of Given, and its conversion into the Invocation.
+
 namespace vezel4::print {
 namespace {
 
 constexpr std::string_view kProgram = "vezel4-print";
+
+// --- The Security fields ------------------------------------------------------------------------
 
 // The Security fields by the names the command line gives them.
 using FieldNames = std::map<std::string, std::string, std::less<>>;
@@ -44,6 +52,183 @@ std::optional<std::string> keyOf(const FieldNames& fields, std::string_view fiel
   if (found == fields.end()) return std::nullopt;
   return found->second;
 }
+
+// --- Help text ----------------------------------------------------------------------------------
+
+constexpr const char* kDescription =
+    "The print dialog of Vezel4 printers on the command line: opens the printer's PPD, loads the "
+    "panel bundles, carries out the actions through the panels' own controls, in the order "
+    "given, then writes the outputs.";
+
+constexpr const char* kFooter =
+    "Exit status: 0 done; 1 a system failure (PPD unreadable, a bundle that cannot be loaded, "
+    "CUPS refused the job); 2 usage, or an action that cannot be carried out; 3 an alert was "
+    "shown or a panel stopped the print.\nPasswords are never taken from the command line.";
+
+// An option's entry on --help: the value it takes (empty for a flag) and what it does.
+struct OptionHelp {
+  std::string_view flag;
+  std::string_view value;
+  const char* text;
+};
+
+// The actions that take a value, in the order --help lists them (after --settings): each may be
+// given any number of times, and every occurrence is carried out in command-line order.
+constexpr OptionHelp kActionHelp[] = {
+    {"--select", "OPTION=CHOICE",
+     "The pop-up bound to the PPD option OPTION chooses CHOICE (a keyword)"},
+    {"--check", "OPTION", "The check box bound to the PPD option OPTION is turned on"},
+    {"--uncheck", "OPTION", "The check box bound to the PPD option OPTION is turned off"},
+    {"--user", "public|private", "The Security panel's user: public or private"},
+    {"--type", "FIELD=TEXT",
+     "The Security field FIELD (secure-id, box-file-name, box-number, user-name, section-name) "
+     "gets TEXT as typed, then Return"},
+    {"--password", "secure|user|section",
+     "The password field secure, user or section gets a password read without echo from the "
+     "terminal, or one line of standard input"},
+    {"--paper", "KEYWORD|NAME=WxH",
+     "The document's paper: the PPD page size KEYWORD, or NAME=WxH in points"},
+    {"--fit-to", "NAME", "Scale to fit onto the destination paper NAME"},
+};
+
+// Every other option, in the order --help lists them (the actions come after --settings).
+constexpr OptionHelp kOptionHelp[] = {
+    {"--ppd", "FILE", "The printer's PPD file"},
+    {"--printer", "NAME",
+     "The current printer's name, with --ppd (default: the PPD file's name without .ppd)"},
+    {"--queue", "NAME", "A CUPS queue: its PPD comes from CUPS, and --print prints to it"},
+    {"--plugins", "DIR",
+     "The plug-in folder of the panel bundles (default: $VEZEL4_PLUGINS, else the bundles of "
+     "the same build)"},
+    {"--settings", "FILE",
+     "Print settings loaded at the start and saved at the end (XML property list, mode 0600, "
+     "never with a password)"},
+    {"--landscape", {}, "The document's page setup becomes landscape"},
+    {"--show", {}, "Write each panel as a person reads it"},
+    {"--json", {}, "Write the dialog's state as one JSON object"},
+    {"--summary", {}, "Write each panel's summary lines"},
+    {"--options", {},
+     "Run the print step and write the job options, one key=value line each"},
+    {"--print", "FILE", "Run the print step and print FILE to the queue"},
+    {"--filter", "FILE",
+     "Run the print step and write what the printer would receive for FILE (the filter's "
+     "output)"},
+    {"--gui", "[FILE]",
+     "After the actions, open the print dialog's window (its Print button runs the print step "
+     "and prints to the queue), with FILE as the document, else one chosen in the window; "
+     "without --ppd and --queue, a chooser of the CUPS queues of this printer comes first"},
+    {"--screenshot", "DIR",
+     "With --gui: draw each tab of the window into DIR/<bundle>.png and DIR/Summary.png at the "
+     "window's size, then exit without waiting"},
+    {"--filter-program", "PATH", "The filter --filter runs (default: the filter of the same build)"},
+    {"--title", "TEXT", "The job's name (default: the printed file's name)"},
+    {"--system-version", "HEX",
+     "The system version the panels see, in hex (default: 1049, for 10.4.9)"},
+};
+
+// The entry of `flag` in kOptionHelp. A flag without one does not compile: the search runs past
+// the end of the table, which no constant evaluation may do.
+consteval const OptionHelp& help(std::string_view flag) {
+  std::size_t i = 0;
+  while (kOptionHelp[i].flag != flag) ++i;
+  return kOptionHelp[i];
+}
+
+// --- Declarations -------------------------------------------------------------------------------
+
+// What the parse fills in: each option's text as given (empty when it was not), the flags, and
+// each action option's values. CLI11 writes into the fields, so Given stays where it was made
+// while the parser lives.
+struct Given {
+  std::string ppd, printer, queue, plugins, settings, printFile, filterFile, filterProgram, title,
+      systemVersion, guiDocument, screenshot;
+  bool show = false;
+  bool json = false;
+  bool summary = false;
+  bool options = false;
+  // By the place of the option in kActionHelp.
+  std::vector<std::vector<std::string>> actionValues =
+      std::vector<std::vector<std::string>>(std::size(kActionHelp));
+  // The action options, --landscape among them, with their flags.
+  std::map<const CLI::Option*, std::string_view> actionFlags;
+};
+
+template <class Value>
+CLI::Option* addOption(CLI::App& app, const OptionHelp& help, Value& value) {
+  return app.add_option(std::string{help.flag}, value, help.text)
+      ->type_name(std::string{help.value});
+}
+
+CLI::Option* addFlag(CLI::App& app, const OptionHelp& help, bool& value) {
+  return app.add_flag(std::string{help.flag}, value, help.text);
+}
+
+// The actions that take a value: one value per occurrence, all kept in command-line order; the
+// user and the password field are one of their names.
+void declareActions(CLI::App& app, Given& given) {
+  for (std::size_t i = 0; i < std::size(kActionHelp); ++i) {
+    const OptionHelp& action = kActionHelp[i];
+    CLI::Option* option = addOption(app, action, given.actionValues[i])->allow_extra_args(false);
+    given.actionFlags[option] = action.flag;
+    if (action.flag == "--user") {
+      option->check(CLI::IsMember({"public", "private"}));
+    } else if (action.flag == "--password") {
+      option->check(CLI::IsMember({"secure", "user", "section"}));
+    }
+  }
+}
+
+// Every option, in the order --help lists them, with the rules between them.
+void declareOptions(CLI::App& app, Given& given) {
+  app.name(std::string{kProgram});
+  app.description(kDescription);
+
+  CLI::Option* ppd = addOption(app, help("--ppd"), given.ppd);
+  CLI::Option* printer = addOption(app, help("--printer"), given.printer)->needs(ppd);
+  CLI::Option* queue =
+      addOption(app, help("--queue"), given.queue)->excludes(ppd)->excludes(printer);
+  addOption(app, help("--plugins"), given.plugins);
+  addOption(app, help("--settings"), given.settings);
+
+  declareActions(app, given);
+  const OptionHelp& landscape = help("--landscape");
+  given.actionFlags[app.add_flag(std::string{landscape.flag})->description(landscape.text)] =
+      landscape.flag;
+
+  addFlag(app, help("--show"), given.show);
+  addFlag(app, help("--json"), given.json);
+  addFlag(app, help("--summary"), given.summary);
+  CLI::Option* options = addFlag(app, help("--options"), given.options);
+  CLI::Option* print = addOption(app, help("--print"), given.printFile)->needs(queue);
+  CLI::Option* filter = addOption(app, help("--filter"), given.filterFile);
+  CLI::Option* gui = addOption(app, help("--gui"), given.guiDocument)
+                         ->expected(0, 1)
+                         ->excludes(options)
+                         ->excludes(print)
+                         ->excludes(filter);
+  addOption(app, help("--screenshot"), given.screenshot)->needs(gui);
+  addOption(app, help("--filter-program"), given.filterProgram);
+  addOption(app, help("--title"), given.title);
+  addOption(app, help("--system-version"), given.systemVersion);
+  app.footer(kFooter);
+}
+
+// Runs the parser over `args`: nothing when they parse, else the status to exit with (help and
+// CLI11's messages written to `out` and `err`).
+std::optional<int> parse(CLI::App& app, std::span<const std::string> args, std::ostream& out,
+                         std::ostream& err) {
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error, out, err);
+    return status == static_cast<int>(CLI::ExitCodes::Success) ? kExitDone : kExitUsage;
+  }
+  return std::nullopt;
+}
+
+// --- Conversion ---------------------------------------------------------------------------------
 
 // "NAME=VALUE" split at the first "=", with a non-empty NAME.
 std::optional<std::pair<std::string, std::string>> splitAssignment(std::string_view text) {
@@ -73,16 +258,20 @@ std::optional<std::uint32_t> hexVersion(std::string_view text) {
   return value;
 }
 
-// One occurrence of an action option, checked and split into an Action; the reason otherwise.
-struct Parsed {
-  std::optional<Action> action;
+// Something converted, or the reason it could not be.
+template <class Value>
+struct Converted {
+  std::optional<Value> value;
   std::string error;
 };
 
-Parsed actionOf(std::string_view flag, const std::string& value) {
+// One occurrence of an action option, checked and split into an Action.
+Converted<Action> actionOf(std::string_view flag, const std::string& value) {
   Action action;
   action.argument = std::string{flag} + (flag == "--landscape" ? "" : " " + value);
-  const auto fail = [&](std::string reason) { return Parsed{std::nullopt, action.argument + ": " + std::move(reason)}; };
+  const auto fail = [&](std::string reason) {
+    return Converted<Action>{std::nullopt, action.argument + ": " + std::move(reason)};
+  };
   if (flag == "--select") {
     auto assignment = splitAssignment(value);
     if (!assignment) return fail("expected OPTION=CHOICE");
@@ -108,9 +297,10 @@ Parsed actionOf(std::string_view flag, const std::string& value) {
   } else if (flag == "--paper") {
     action.kind = Action::Kind::kPaper;
     if (auto assignment = splitAssignment(value)) {
-      const auto x = assignment->second.find('x');
-      const auto width = x != std::string::npos ? points(std::string_view{assignment->second}.substr(0, x)) : std::nullopt;
-      const auto height = x != std::string::npos ? points(std::string_view{assignment->second}.substr(x + 1)) : std::nullopt;
+      const std::string_view size = assignment->second;
+      const auto x = size.find('x');
+      const auto width = x != std::string_view::npos ? points(size.substr(0, x)) : std::nullopt;
+      const auto height = x != std::string_view::npos ? points(size.substr(x + 1)) : std::nullopt;
       if (!width || !height) return fail("expected NAME=WxH with a width and height in points");
       action.name = std::move(assignment->first);
       action.width = width;
@@ -130,6 +320,69 @@ Parsed actionOf(std::string_view flag, const std::string& value) {
   return {std::move(action), {}};
 }
 
+// The actions in the order they were given: the n-th occurrence of an option is its n-th value.
+// The reason of the first that cannot be an action, if one cannot.
+Converted<std::vector<Action>> actionsOf(const CLI::App& app, const Given& given) {
+  std::vector<Action> actions;
+  std::map<const CLI::Option*, std::size_t> taken;
+  for (const CLI::Option* option : app.parse_order()) {
+    const auto flag = given.actionFlags.find(option);
+    if (flag == given.actionFlags.end()) continue;
+    const std::size_t index = taken[option]++;
+    const auto& results = option->results();
+    const std::string value = index < results.size() ? results[index] : std::string{};
+    Converted<Action> action = actionOf(flag->second, value);
+    if (!action.value) return {std::nullopt, std::move(action.error)};
+    actions.push_back(std::move(*action.value));
+  }
+  return {std::move(actions), {}};
+}
+
+// A text option's value: nothing when it was not given (or given empty).
+std::optional<std::string> givenText(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional<std::string>{text};
+}
+
+// The invocation the parsed command line asks for, or the reason it is none.
+Converted<Invocation> invocationOf(const CLI::App& app, const Given& given) {
+  Invocation invocation;
+  invocation.gui = app.count("--gui") > 0;
+  if (given.ppd.empty() && given.queue.empty() && !invocation.gui) {
+    return {std::nullopt, "--ppd FILE or --queue NAME is required"};
+  }
+  Converted<std::vector<Action>> actions = actionsOf(app, given);
+  if (!actions.value) return {std::nullopt, std::move(actions.error)};
+  invocation.actions = std::move(*actions.value);
+
+  invocation.ppd = givenText(given.ppd);
+  invocation.printer = givenText(given.printer);
+  invocation.queue = givenText(given.queue);
+  invocation.plugins = givenText(given.plugins);
+  invocation.settings = givenText(given.settings);
+  invocation.show = given.show;
+  invocation.json = given.json;
+  invocation.summary = given.summary;
+  invocation.options = given.options;
+  invocation.printFile = givenText(given.printFile);
+  invocation.filterFile = givenText(given.filterFile);
+  invocation.filterProgram = givenText(given.filterProgram);
+  if (app.count("--title") > 0) invocation.title = given.title;  // an empty title is a title
+  invocation.guiDocument = givenText(given.guiDocument);
+  invocation.screenshot = givenText(given.screenshot);
+  if (app.count("--system-version") > 0) {
+    invocation.systemVersion = hexVersion(given.systemVersion);
+    if (!invocation.systemVersion) {
+      return {std::nullopt, "--system-version " + given.systemVersion + ": not a hex number"};
+    }
+  }
+  return {std::move(invocation), {}};
+}
+
+ParseResult usage(std::ostream& err, const std::string& message) {
+  err << kProgram << ": " << message << "\nRun with --help for more information.\n";
+  return ParseResult{std::nullopt, kExitUsage};
+}
+
 }  // namespace
 
 std::optional<std::string> textFieldKey(std::string_view field) { return keyOf(textFields(), field); }
@@ -141,161 +394,12 @@ std::optional<std::string> passwordFieldKey(std::string_view field) {
 ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& out,
                              std::ostream& err) {
   CLI::App app;
-  app.name(std::string{kProgram});
-  app.description(
-      "The print dialog of Vezel4 printers on the command line: opens the printer's PPD, loads the "
-      "panel bundles, carries out the actions through the panels' own controls, in the order "
-      "given, then writes the outputs.");
-  Invocation invocation;
-  std::string ppd, printer, queue, plugins, settings, printFile, filterFile, filterProgram, title,
-      systemVersion, guiDocument, screenshot;
-
-  auto* ppdOption = app.add_option("--ppd", ppd, "The printer's PPD file")->type_name("FILE");
-  auto* printerOption =
-      app.add_option("--printer", printer,
-                     "The current printer's name, with --ppd (default: the PPD file's name "
-                     "without .ppd)")
-          ->type_name("NAME")
-          ->needs(ppdOption);
-  auto* queueOption =
-      app.add_option("--queue", queue,
-                     "A CUPS queue: its PPD comes from CUPS, and --print prints to it")
-          ->type_name("NAME")
-          ->excludes(ppdOption)
-          ->excludes(printerOption);
-  app.add_option("--plugins", plugins,
-                 "The plug-in folder of the panel bundles (default: $VEZEL4_PLUGINS, else the "
-                 "bundles of the same build)")
-      ->type_name("DIR");
-  app.add_option("--settings", settings,
-                 "Print settings loaded at the start and saved at the end (XML property list, "
-                 "mode 0600, never with a password)")
-      ->type_name("FILE");
-
-  // The actions: one value per occurrence, all kept in command-line order.
-  std::vector<std::string> ignored;
-  const std::vector<std::pair<const char*, const char*>> actionOptions = {
-      {"--select", "The pop-up bound to the PPD option OPTION chooses CHOICE (a keyword)"},
-      {"--check", "The check box bound to the PPD option OPTION is turned on"},
-      {"--uncheck", "The check box bound to the PPD option OPTION is turned off"},
-      {"--user", "The Security panel's user: public or private"},
-      {"--type", "The Security field FIELD (secure-id, box-file-name, box-number, user-name, "
-                 "section-name) gets TEXT as typed, then Return"},
-      {"--password", "The password field secure, user or section gets a password read without "
-                     "echo from the terminal, or one line of standard input"},
-      {"--paper", "The document's paper: the PPD page size KEYWORD, or NAME=WxH in points"},
-      {"--fit-to", "Scale to fit onto the destination paper NAME"},
-  };
-  std::vector<std::vector<std::string>> actionValues(actionOptions.size());
-  std::map<const CLI::Option*, std::string_view> actionFlags;
-  const std::map<std::string_view, const char*> typeNames = {
-      {"--select", "OPTION=CHOICE"}, {"--check", "OPTION"},  {"--uncheck", "OPTION"},
-      {"--user", "public|private"},  {"--type", "FIELD=TEXT"}, {"--password", "secure|user|section"},
-      {"--paper", "KEYWORD|NAME=WxH"}, {"--fit-to", "NAME"}};
-  for (std::size_t i = 0; i < actionOptions.size(); ++i) {
-    auto* option = app.add_option(actionOptions[i].first, actionValues[i], actionOptions[i].second)
-                       ->type_name(typeNames.at(actionOptions[i].first))
-                       ->allow_extra_args(false);
-    actionFlags[option] = actionOptions[i].first;
-    if (std::string_view{actionOptions[i].first} == "--user") {
-      option->check(CLI::IsMember({"public", "private"}));
-    } else if (std::string_view{actionOptions[i].first} == "--password") {
-      option->check(CLI::IsMember({"secure", "user", "section"}));
-    }
-  }
-  actionFlags[app.add_flag("--landscape")->description(
-      "The document's page setup becomes landscape")] = "--landscape";
-
-  app.add_flag("--show", invocation.show, "Write each panel as a person reads it");
-  app.add_flag("--json", invocation.json, "Write the dialog's state as one JSON object");
-  app.add_flag("--summary", invocation.summary, "Write each panel's summary lines");
-  auto* optionsFlag =
-      app.add_flag("--options", invocation.options,
-                   "Run the print step and write the job options, one key=value line each");
-  auto* printOption =
-      app.add_option("--print", printFile, "Run the print step and print FILE to the queue")
-          ->type_name("FILE")
-          ->needs(queueOption);
-  auto* filterOption =
-      app.add_option("--filter", filterFile,
-                     "Run the print step and write what the printer would receive for FILE (the "
-                     "filter's output)")
-          ->type_name("FILE");
-  auto* guiOption =
-      app.add_option("--gui", guiDocument,
-                     "After the actions, open the print dialog's window (its Print button runs "
-                     "the print step and prints to the queue), with FILE as the document, else "
-                     "one chosen in the window; without --ppd and --queue, a chooser of the CUPS "
-                     "queues of this printer comes first")
-          ->type_name("[FILE]")
-          ->expected(0, 1)
-          ->excludes(optionsFlag)
-          ->excludes(printOption)
-          ->excludes(filterOption);
-  app.add_option("--screenshot", screenshot,
-                 "With --gui: draw each tab of the window into DIR/<bundle>.png and "
-                 "DIR/Summary.png at the window's size, then exit without waiting")
-      ->type_name("DIR")
-      ->needs(guiOption);
-  app.add_option("--filter-program", filterProgram,
-                 "The filter --filter runs (default: the filter of the same build)")
-      ->type_name("PATH");
-  app.add_option("--title", title, "The job's name (default: the printed file's name)")
-      ->type_name("TEXT");
-  app.add_option("--system-version", systemVersion,
-                 "The system version the panels see, in hex (default: 1049, for 10.4.9)")
-      ->type_name("HEX");
-  app.footer(
-      "Exit status: 0 done; 1 a system failure (PPD unreadable, a bundle that cannot be loaded, "
-      "CUPS refused the job); 2 usage, or an action that cannot be carried out; 3 an alert was "
-      "shown or a panel stopped the print.\nPasswords are never taken from the command line.");
-
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error, out, err);
-    return {std::nullopt, status == static_cast<int>(CLI::ExitCodes::Success) ? kExitDone : kExitUsage};
-  }
-  const auto usage = [&](const std::string& message) {
-    err << kProgram << ": " << message << "\nRun with --help for more information.\n";
-    return ParseResult{std::nullopt, kExitUsage};
-  };
-  invocation.gui = app.count("--gui") > 0;
-  if (ppd.empty() && queue.empty() && !invocation.gui) {
-    return usage("--ppd FILE or --queue NAME is required");
-  }
-
-  // The actions in the order they were given: the n-th occurrence of an option is its n-th value.
-  std::map<const CLI::Option*, std::size_t> taken;
-  for (const CLI::Option* option : app.parse_order()) {
-    const auto flag = actionFlags.find(option);
-    if (flag == actionFlags.end()) continue;
-    const std::size_t index = taken[option]++;
-    const auto& results = option->results();
-    const std::string value = index < results.size() ? results[index] : std::string{};
-    Parsed parsed = actionOf(flag->second, value);
-    if (!parsed.action) return usage(parsed.error);
-    invocation.actions.push_back(std::move(*parsed.action));
-  }
-
-  if (!ppd.empty()) invocation.ppd = ppd;
-  if (!printer.empty()) invocation.printer = printer;
-  if (!queue.empty()) invocation.queue = queue;
-  if (!plugins.empty()) invocation.plugins = plugins;
-  if (!settings.empty()) invocation.settings = settings;
-  if (!printFile.empty()) invocation.printFile = printFile;
-  if (!filterFile.empty()) invocation.filterFile = filterFile;
-  if (!filterProgram.empty()) invocation.filterProgram = filterProgram;
-  if (app.count("--title") > 0) invocation.title = title;
-  if (!guiDocument.empty()) invocation.guiDocument = guiDocument;
-  if (!screenshot.empty()) invocation.screenshot = screenshot;
-  if (app.count("--system-version") > 0) {
-    invocation.systemVersion = hexVersion(systemVersion);
-    if (!invocation.systemVersion) return usage("--system-version " + systemVersion + ": not a hex number");
-  }
-  return {std::move(invocation), kExitDone};
+  Given given;
+  declareOptions(app, given);
+  if (const std::optional<int> status = parse(app, args, out, err)) return {std::nullopt, *status};
+  Converted<Invocation> invocation = invocationOf(app, given);
+  if (!invocation.value) return usage(err, invocation.error);
+  return {std::move(*invocation.value), kExitDone};
 }
 
 }  // namespace vezel4::print

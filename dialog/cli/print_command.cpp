@@ -21,6 +21,7 @@
 #include "dialog/print_job.h"
 #include "dialog/settings_file.h"
 #include "gui/print_window.h"
+#include "gui/queue_chooser.h"
 #include "host/system.h"
 #include "terminal/line_input.h"
 #include "writers.h"

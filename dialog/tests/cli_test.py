@@ -3,8 +3,10 @@
 exit status, what reaches standard output and standard error, the terminal, or the files it
 leaves. The panels are the real bundles of this build, in plug-in folders made of links.
 
-Usage: cli_test.py --program PATH --bundles DIR --boundary-bundle DIR --ppd PATH
+Usage: cli_test.py --program PATH --bundles DIR --panels NAME... --boundary-bundle DIR --ppd PATH
                    --partial-ppd PATH --filter PATH --man PAGE --e2e DIR [unittest options]
+
+--panels names the product's panel bundles, in the dialog's order.
 """
 
 from __future__ import annotations
@@ -20,9 +22,6 @@ import unittest
 from pathlib import Path
 
 ARGS: argparse.Namespace
-
-FEATURE_BUNDLES = ["ImageLayoutPanel", "FinishingPanel", "SetupPanel"]
-
 
 def run(*args: str, stdin: bytes | str | None = b"", env: dict[str, str] | None = None,
         cwd: Path | None = None) -> subprocess.CompletedProcess:
@@ -56,8 +55,13 @@ class PluginFolder:
         self._dir.cleanup()
 
 
+def feature_bundles() -> list[str]:
+    """The feature panels: every panel of the product but the Security page."""
+    return [name for name in ARGS.panels if name != "SecurityPanel"]
+
+
 def features(extra: dict[str, Path] | None = None) -> PluginFolder:
-    bundles = {f"{name}.bundle": ARGS.bundles / f"{name}.bundle" for name in FEATURE_BUNDLES}
+    bundles = {f"{name}.bundle": ARGS.bundles / f"{name}.bundle" for name in feature_bundles()}
     bundles.update(extra or {})
     return PluginFolder(bundles)
 
@@ -416,6 +420,7 @@ def main() -> int:
     for name in ["program", "bundles", "boundary-bundle", "ppd", "partial-ppd", "filter", "man",
                  "e2e"]:
         parser.add_argument(f"--{name}", required=True, type=Path)
+    parser.add_argument("--panels", required=True, nargs="+")
     ARGS, rest = parser.parse_known_args()
     return 0 if unittest.main(argv=[sys.argv[0], *rest], exit=False).result.wasSuccessful() else 1
 

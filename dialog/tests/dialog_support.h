@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "dialog/print_dialog.h"
 #include "host/system.h"
+#include "panels/panel_bundles.h"
 #include "test_support.h"
 
 namespace vezel4::dialog::testing {
@@ -53,16 +55,19 @@ class PluginFolder {
   TemporaryFolder folder_;
 };
 
-// The three feature panels under their own names.
-inline std::vector<std::pair<std::string, std::string>> featureBundles() {
-  return {{"ImageLayoutPanel.bundle", kImageLayoutBundle},
-          {"FinishingPanel.bundle", kFinishingBundle},
-          {"SetupPanel.bundle", kSetupBundle}};
-}
-// The four panels of the product under their own names.
+// The panels of the product under their own names, as the build lays them out.
 inline std::vector<std::pair<std::string, std::string>> productBundles() {
-  auto bundles = featureBundles();
-  bundles.emplace_back("SecurityPanel.bundle", kSecurityBundle);
+  std::vector<std::pair<std::string, std::string>> bundles;
+  for (const std::string_view name : panels::kPanelBundleNames) {
+    const std::string folder = std::string{name} + ".bundle";
+    bundles.emplace_back(folder, kBuildPluginFolder + "/" + folder);
+  }
+  return bundles;
+}
+// The feature panels (every panel of the product but the Security page) under their own names.
+inline std::vector<std::pair<std::string, std::string>> featureBundles() {
+  auto bundles = productBundles();
+  std::erase_if(bundles, [](const auto& bundle) { return bundle.first == "SecurityPanel.bundle"; });
   return bundles;
 }
 

@@ -1,6 +1,6 @@
 // The job options the print step hands on, and how the filter gets them: the marked PPD options
-// in PPD order, the print settings' string entries over them, the job name last; the option
-// string the filter parses back; the filter's command line and environment.
+// in PPD order, the print settings' string entries over them, the job name last; the filter's
+// command line and environment (the option string it parses back is cupsapi's, cupsapi/tests).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "cupsapi/options.h"
+#include "cupsapi/ppd.h"
 #include "dialog/filter_run.h"
 #include "dialog_support.h"
 
@@ -64,24 +64,6 @@ TEST_F(JobOptions, ThePrintStepMarksTheDocumentsPageSize) {
   cupsapi::markOption(dialog_->ppd(), "PageSize", "Letter");
   ASSERT_TRUE(dialog_->runPrintStep().mayPrint);
   EXPECT_EQ(pageSize(), "Letter");
-}
-
-TEST(OptionString, IsReadBackByCupsToTheSameNamesAndValues) {
-  const OptionList options = {{"plain", "word"},
-                              {"empty", ""},
-                              {"blanks", "two  words\tand a tab"},
-                              {"quotes", "it's \"quoted\""},
-                              {"backslash", "C:\\path\\"},
-                              {"comma", "a,b"},
-                              {"braces", "{x=1}"},
-                              {"utf8", "Ana P\u00e9rez"},
-                              {"com.apple.print.JobInfo.PMJobName", "Q3 report"}};
-  const std::string text = cupsapi::optionString(options);
-  const cupsapi::JobOptions parsed{text.c_str()};
-  EXPECT_EQ(parsed.count(), static_cast<int>(options.size())) << text;
-  for (const auto& [key, value] : options) {
-    EXPECT_EQ(parsed.get(key.c_str()), std::optional<std::string_view>{value}) << key << " in " << text;
-  }
 }
 
 TEST(Filter, RunsWithTheSpoolersCommandLineAndThePpdVariable) {

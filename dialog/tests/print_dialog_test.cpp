@@ -10,6 +10,7 @@
 
 #include "dialog/locations.h"
 #include "dialog_support.h"
+#include "toolkit/log.h"
 
 namespace vezel4::dialog::testing {
 namespace {
@@ -68,7 +69,7 @@ TEST_P(BrokenBundle, StopsTheDialog) {
   std::filesystem::create_directory(bundle);
   if (!c.infoPlist.empty()) std::ofstream{bundle / "Info.plist"} << c.infoPlist;
 
-  const host::ScopedLogCapture log;  // the bundle loader logs what it could not do
+  const toolkit::ScopedLogCapture log;  // the bundle loader logs what it could not do
   std::string error;
   auto dialog = PrintDialog::open({"Queue1", productPpd(), std::nullopt}, nullptr, {}, &error);
   ASSERT_NE(dialog, nullptr) << error;

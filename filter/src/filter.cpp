@@ -125,8 +125,7 @@ class Run {
     if (cancelled(config_) || input.error() == ECANCELED) {
       if (jobOpen) putTrailer(out);  // leave the device outside any PJL job
       out.flush();
-      report("DEBUG: OVVezel4Filter: job cancelled, PJL job closed");
-      return 1;
+      return cancelledJob(out, jobOpen);
     }
     if (out.error() != 0) return finish(out);
     if (input.error() != 0) {
@@ -137,8 +136,23 @@ class Run {
   }
 
   int finish(Output& out) {
-    if (out.flush()) return 0;
+    const bool written = out.flush();
+    if (cancelled(config_)) return cancelledJob(out, true);  // the cancel came while the job ended
+    if (written) return 0;
     return fail(std::string{"ERROR: unable to write print data: "} + std::strerror(out.error()));
+  }
+
+  // A cancel is the spooler's own doing: it is logged, never reported as the job's error, even
+  // when the output failed with it (the backend is stopped at the same time).
+  int cancelledJob(const Output& out, bool jobOpened) {
+    if (!jobOpened) {
+      report("DEBUG: OVVezel4Filter: job cancelled, nothing written");
+    } else if (out.error() == 0) {
+      report("DEBUG: OVVezel4Filter: job cancelled, PJL job closed");
+    } else {
+      report(std::string{"DEBUG: OVVezel4Filter: job cancelled, PJL job not closed: "} + std::strerror(out.error()));
+    }
+    return 1;
   }
 
   FilterStreams streams_;

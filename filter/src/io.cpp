@@ -1,6 +1,7 @@
 #include "filter/io.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -21,6 +22,23 @@ ReadResult readFd(int fd, std::span<char> into, const CancelFlag* cancel) noexce
     if (n >= 0) return {static_cast<std::size_t>(n), 0};
     if (errno != EINTR) return {0, errno};
   }
+}
+
+// Waits until `fd` takes more bytes (or has failed, which the next write reports). False when
+// it cannot be waited for.
+bool waitWritable(int fd) noexcept {
+  pollfd watch{fd, POLLOUT, 0};
+  while (::poll(&watch, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Whether a write that failed with `error` is to be tried again: after an interruption, and
+// once a descriptor opened non-blocking takes more.
+bool retryWrite(int fd, int error) noexcept {
+  if (error == EINTR) return true;
+  return (error == EAGAIN || error == EWOULDBLOCK) && waitWritable(fd);
 }
 
 }  // namespace
@@ -55,8 +73,7 @@ int FdSink::write(std::span<const char> bytes) noexcept {
       continue;
     }
     if (n == 0) return EIO;  // a regular file or pipe never takes zero bytes of a non-empty write
-    if (errno != EINTR) return errno;
-    if (cancelled(cancel_)) return ECANCELED;
+    if (const int error = errno; !retryWrite(fd_, error)) return error;
   }
   return 0;
 }
@@ -90,8 +107,7 @@ int FdSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
       continue;
     }
     if (n == 0) return EIO;
-    if (errno != EINTR) return errno;
-    if (cancelled(cancel_)) return ECANCELED;
+    if (const int error = errno; !retryWrite(fd_, error)) return error;
   }
   return 0;
 }

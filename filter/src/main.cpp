@@ -1,10 +1,10 @@
 // OVVezel4Filter: the CUPS filter. Everything but the process set-up lives in runFilter.
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -14,13 +14,14 @@ namespace {
 
 vezel4::filter::CancelFlag cancelRequested = 0;
 
-// The spooler cancels a job with SIGTERM. Reads and writes in progress are interrupted (no
-// SA_RESTART) and the output no longer blocks, so the filter can close the PJL job and exit.
-extern "C" void onTerminate(int /*signal*/) {
-  cancelRequested = 1;
-  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-  if (flags >= 0) ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-}
+// The spooler cancels a job with SIGTERM. The handler only notes it: a read in progress is
+// interrupted (no SA_RESTART) and no more input is read, while a write in progress is resumed,
+// so that what the filter still holds and the PJL trailer reach a reader that goes on draining
+// after the cancel, as CUPS's socket backend does (it ignores SIGTERM). A reader that never
+// drains keeps the filter waiting in write() until the spooler kills it: cupsd sends SIGKILL
+// JobKillDelay seconds after the SIGTERM (30 by default), the time its administrator gives a
+// cancelled job to end, which the filter does not cut short.
+extern "C" void onTerminate(int /*signal*/) { cancelRequested = 1; }
 
 void installSignalHandlers() {
   struct sigaction action {};
@@ -32,15 +33,26 @@ void installSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+int filter(int argc, char* argv[], vezel4::filter::ByteSink& errors) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  vezel4::filter::FdSource input{STDIN_FILENO, &cancelRequested};
+  vezel4::filter::FdSink output{STDOUT_FILENO};
+  vezel4::filter::FilterConfig config;
+  config.cancel = &cancelRequested;
+  return vezel4::filter::runFilter(arguments, std::getenv("PPD"), {input, output, errors}, config);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   installSignalHandlers();
-  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  vezel4::filter::FdSource input{STDIN_FILENO, &cancelRequested};
-  vezel4::filter::FdSink output{STDOUT_FILENO, &cancelRequested};
   vezel4::filter::FdSink errors{STDERR_FILENO};
-  vezel4::filter::FilterConfig config;
-  config.cancel = &cancelRequested;
-  return vezel4::filter::runFilter(arguments, std::getenv("PPD"), {input, output, errors}, config);
+  try {
+    return filter(argc, argv, errors);
+  } catch (const std::bad_alloc&) {
+    // The C++ runtime's one way of saying that memory ran out: the job ends as a failure the
+    // spooler reports, with what was left unwritten dropped.
+    static_cast<void>(errors.write(std::string_view{"ERROR: out of memory\n"}));  // nowhere left to report
+    return 1;
+  }
 }

@@ -22,12 +22,31 @@ constexpr auto equalsNoCase = detail::equalsIgnoringCase;
 
 constexpr bool isControlOrQuote(unsigned char c) noexcept { return c < 0x20U || c == 0x7FU || c == '"'; }
 
-// The value as it may stand between the quotes of a PJL line.
+// The length of the UTF-8 character at the end of `text` when it is one that a device may take
+// as a control or a line end: a C1 control U+0080-U+009F (C2 80 to C2 9F) or the line or
+// paragraph separator U+2028, U+2029 (E2 80 A8, E2 80 A9); otherwise 0. Neither lead byte can
+// be a continuation byte, so these bytes are that character wherever they stand, even among
+// bytes that are not UTF-8.
+std::size_t controlCharacterAtEnd(std::string_view text) noexcept {
+  const auto fromEnd = [&](std::size_t i) { return static_cast<unsigned char>(text[text.size() - i]); };
+  if (text.size() >= 2 && fromEnd(2) == 0xC2U && fromEnd(1) >= 0x80U && fromEnd(1) <= 0x9FU) return 2;
+  if (text.size() >= 3 && fromEnd(3) == 0xE2U && fromEnd(2) == 0x80U && (fromEnd(1) == 0xA8U || fromEnd(1) == 0xA9U)) {
+    return 3;
+  }
+  return 0;
+}
+
+// The value as it may stand between the quotes of a PJL line: without '"', the C0 controls and
+// DEL, the C1 controls and the line and paragraph separators. Every other byte stays, bytes
+// that are not UTF-8 included. The characters are looked for in what is kept, so that none is
+// left where dropping a byte brought its parts together.
 std::string quotable(std::string_view value) {
   std::string safe;
   safe.reserve(value.size());
   for (const char c : value) {
-    if (!isControlOrQuote(static_cast<unsigned char>(c))) safe.push_back(c);
+    if (isControlOrQuote(static_cast<unsigned char>(c))) continue;
+    safe.push_back(c);
+    safe.resize(safe.size() - controlCharacterAtEnd(safe));
   }
   return safe;
 }

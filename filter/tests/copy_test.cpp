@@ -1,4 +1,5 @@
 #include "filter/copy.h"
+#include "test_support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 namespace vezel4::filter {
 namespace {
 
+using testing_support::CaseName;
 using namespace std::string_literals;
 
 enum class Loop { plain, fast };
@@ -122,7 +124,7 @@ TEST_P(CopyRules, BothLoopsApplyTheRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyRules, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CopyCase>& param) { return param.param.name; });
+                         CaseName{});
 
 TEST(CopyRules, ScaleAndEndOfFileStateOutliveThePiece) {
   CopyState state;

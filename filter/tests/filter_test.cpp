@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "codec/encoding.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::filter {
 namespace {
 
+using testing_support::PrintedName;
 using namespace std::string_literals;
 
 const std::string kFixtures = VEZEL4_FILTER_FIXTURES;
@@ -191,6 +193,36 @@ TEST(Filter, CancelledJobIsClosed) {
   EXPECT_EQ(r.err, "DEBUG: OVVezel4Filter: job cancelled, PJL job closed\n");
 }
 
+// The spooler stops the backend together with the filter: the cancel comes while the job is
+// written, and the output fails with it.
+class BackendStoppedWithTheJob final : public ByteSink {
+ public:
+  explicit BackendStoppedWithTheJob(CancelFlag& cancel) noexcept : cancel_(cancel) {}
+  int write(std::span<const char> /*bytes*/) noexcept override {
+    cancel_ = 1;
+    return EPIPE;
+  }
+
+ private:
+  CancelFlag& cancel_;
+};
+
+TEST(Filter, CancelledJobWhoseOutputFailsIsNoError) {
+  // The first write is the last one of a small job, and one in the middle of the copy of a big one.
+  for (const std::string& job : {"%!PS\nshowpage\n"s, "%!PS\n" + std::string(1 << 20, 'x')}) {
+    CancelFlag cancel = 0;
+    BackendStoppedWithTheJob output{cancel};
+    MemorySource source{job};
+    std::string errors;
+    StringSink err{errors};
+    FilterConfig config;
+    config.cancel = &cancel;
+    const std::vector<std::string_view> arguments{"1", "u", "t", "1", ""};
+    EXPECT_EQ(runFilter(arguments, kPpd.c_str(), {source, output, err}, config), 1);
+    EXPECT_EQ(errors, "DEBUG: OVVezel4Filter: job cancelled, PJL job not closed: Broken pipe\n") << job.size();
+  }
+}
+
 // The line pieces of a job, one byte at a time: an independent model of the filter's reader.
 std::vector<std::string> modelPieces(std::string_view job) {
   std::vector<std::string> pieces;
@@ -277,11 +309,7 @@ TEST_P(Golden, JobMatchesItsGoldenFile) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, Golden,
                          testing::Values("secure-print", "box-nup-borders", "envelope-authentication"),
-                         [](const testing::TestParamInfo<std::string>& param) {
-                           std::string name = param.param;
-                           std::erase(name, '-');
-                           return name;
-                         });
+                         PrintedName{});
 
 }  // namespace
 }  // namespace vezel4::filter

@@ -7,10 +7,12 @@
 #include "codec/encoding.h"
 #include "filter/pjl.h"
 #include "nfc.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::filter {
 namespace {
 
+using testing_support::CaseName;
 using namespace std::string_literals;
 using Options = std::vector<std::pair<std::string, std::string>>;
 
@@ -167,7 +169,7 @@ TEST_P(Header, WritesTheLinesOfItsOptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Header, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<HeaderCase>& param) { return param.param.name; });
+                         CaseName{});
 
 TEST(Header, JobAndUserNamesAreNormalisedAndMadeSafe) {
   const std::string bytes = header({{kJobName, "A\"b\r\nc\x1B" "e\xCC\x81"}, {kLogin, "Jose\xCC\x81 \"Q\""}});
@@ -177,6 +179,57 @@ TEST(Header, JobAndUserNamesAreNormalisedAndMadeSafe) {
 TEST(Header, NamesThatAreNotUtf8AreWrittenRaw) {
   EXPECT_EQ(header({{kJobName, "caf\xE9\n"}, {kLogin, "\xFF\xFE"}}), commonLines("caf\xE9", "\xFF\xFE"));
 }
+
+// The safe form of a quoted value, in every quoted field a job option fills: the names as they
+// come, the decoded names, and the job name standing in for the box file name.
+struct QuotedCase {
+  const char* name;
+  std::string value;
+  std::string safe;
+};
+
+void PrintTo(const QuotedCase& c, std::ostream* os) { *os << c.name; }
+
+const QuotedCase kQuotedCases[] = {
+    {"QuoteC0AndDel", "a\"b\r\n\x1B\x7F\tc", "abc"},
+    // U+0080, U+0085 (next line), U+009B (control sequence introducer), U+009F.
+    {"C1Controls", "a\xC2\x80" "b\xC2\x85" "c\xC2\x9B" "d\xC2\x9F", "abcd"},
+    {"LineAndParagraphSeparators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "abc"},
+    // U+00A0, U+00C5 (its second byte is 0x85), U+2027, U+202A, U+20AC.
+    {"TheirNeighboursStay", "\xC2\xA0 \xC3\x85 \xE2\x80\xA7 \xE2\x80\xAA \xE2\x82\xAC",
+     "\xC2\xA0 \xC3\x85 \xE2\x80\xA7 \xE2\x80\xAA \xE2\x82\xAC"},
+    {"BytesThatAreNotUtf8Stay", "\xC2 \x85 \xE2\x80 \xA8 \xFF", "\xC2 \x85 \xE2\x80 \xA8 \xFF"},
+    {"ControlsAmongBytesThatAreNotUtf8", "\xF0\xE2\x80\xA8" "\xE0\xC2\x85", "\xF0\xE0"},
+    // Dropping a byte must not bring a control's parts together.
+    {"ControlsFormedByADroppedByte", "a\xC2\"\x85" "b\xE2\x80\n\xA8" "c\xE2\xC2\x80\x80\xA9" "d", "abcd"},
+};
+
+class QuotedValue : public testing::TestWithParam<QuotedCase> {};
+
+TEST_P(QuotedValue, IsWrittenInItsSafeFormInEveryField) {
+  const auto& [name, value, safe] = GetParam();
+  const std::string quotedSafe = "\"" + safe + "\"\n";
+  EXPECT_EQ(header({{kJobName, value},
+                    {kLogin, value},
+                    {"WaitMode", "secure"},
+                    {kSecureName, nibbles(value)},
+                    {"OVSectionManagement", "true"},
+                    {kSectionName, nibbles(value)},
+                    {"OVAuthentication", "true"},
+                    {kUserType, "private"},
+                    {kUserName, nibbles(value)}}),
+            commonLines(safe, safe) + kSecureHeld + "@PJL SET OVJOBID = " + quotedSafe +
+                "@PJL SET OVSECTIONNAME = " + quotedSafe + "@PJL SET BOXHOLDTYPE = PRIVATE\n" +
+                "@PJL SET OVUSERNAME = " + quotedSafe);
+  const std::string stored = "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 5\n@PJL SET BOXFILENAME = " + quotedSafe;
+  EXPECT_EQ(header({{"WaitMode", "store"}, {kBoxNumber, nibbles("5")}, {kBoxFileName, nibbles(value)}}),
+            commonLines() + stored);
+  EXPECT_EQ(header({{"WaitMode", "store"}, {kBoxNumber, nibbles("5")}, {kBoxFileName, ""}, {kJobName, value}}),
+            commonLines(safe) + stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuotedValue, testing::ValuesIn(kQuotedCases),
+                         CaseName{});
 
 TEST(Header, PublicUserPasswordIsASetting) {
   const std::string bytes = header({{"OVAuthentication", "true"}}, {"s3cret", "9.9.9"});
@@ -192,6 +245,7 @@ TEST(Header, ConfiguredSettingsAreTheBuiltInDefaults) {
 }
 
 struct NormalizeCase {
+  const char* name;
   std::optional<std::string_view> text;
   std::optional<std::string> nfc;
 };
@@ -201,12 +255,15 @@ class Normalize : public testing::TestWithParam<NormalizeCase> {};
 TEST_P(Normalize, GivesFormCOrNothing) { EXPECT_EQ(OVUTF8Normalize(GetParam().text), GetParam().nfc); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Normalize,
-                         testing::Values(NormalizeCase{std::nullopt, std::nullopt}, NormalizeCase{"", ""},
-                                         NormalizeCase{"plain", "plain"},
-                                         NormalizeCase{"e\xCC\x81", "\xC3\xA9"},                      // e + acute
-                                         NormalizeCase{"\xE3\x81\x8B\xE3\x82\x99", "\xE3\x81\x8C"},  // か + dakuten
-                                         NormalizeCase{"\xEF\xAC\x81", "\xEF\xAC\x81"},              // ligature kept
-                                         NormalizeCase{"\xC3", std::nullopt}, NormalizeCase{"\xED\xA0\x80", std::nullopt}));
+                         testing::Values(NormalizeCase{"noText", std::nullopt, std::nullopt},
+                                         NormalizeCase{"empty", "", ""},
+                                         NormalizeCase{"plain", "plain", "plain"},
+                                         NormalizeCase{"eAndCombiningAcute", "e\xCC\x81", "\xC3\xA9"},
+                                         NormalizeCase{"kaAndCombiningDakuten", "\xE3\x81\x8B\xE3\x82\x99", "\xE3\x81\x8C"},
+                                         NormalizeCase{"ligatureKept", "\xEF\xAC\x81", "\xEF\xAC\x81"},
+                                         NormalizeCase{"cutShort", "\xC3", std::nullopt},
+                                         NormalizeCase{"surrogate", "\xED\xA0\x80", std::nullopt}),
+                         CaseName{});
 
 std::string repeated(std::string_view text, std::size_t times) {
   std::string all;
@@ -225,6 +282,7 @@ TEST(Normalize, LongTextsAndMixedAscii) {
 // ICU's library as this build names it, and libraries that are not it (absent, or without the
 // normaliser's entry points): only the first normalises, the others give nothing.
 struct IcuLibraryCase {
+  const char* name;
   const char* library;
   bool available;
 };
@@ -239,9 +297,10 @@ TEST_P(IcuLibrary, NormalisesOnlyWhenItsEntryPointsAreFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, IcuLibrary,
-                         testing::Values(IcuLibraryCase{detail::kIcuLibrary, true},
-                                         IcuLibraryCase{"libvezel4-no-such-library.so", false},
-                                         IcuLibraryCase{"libc.so.6", false}));
+                         testing::Values(IcuLibraryCase{"thisBuildsIcu", detail::kIcuLibrary, true},
+                                         IcuLibraryCase{"absentLibrary", "libvezel4-no-such-library.so", false},
+                                         IcuLibraryCase{"libraryWithoutTheNormaliser", "libc.so.6", false}),
+                         CaseName{});
 
 TEST(OutputPassword, WritesExactlyTheGivenBytes) {
   std::string bytes;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <sstream>
@@ -150,6 +151,33 @@ TEST(Output, GatheredWritesThroughAPipeSurviveInterruptions) {
   ::sigaction(SIGUSR1, &previous, nullptr);
   EXPECT_EQ(received.size(), expected.size());
   EXPECT_TRUE(received == expected);
+}
+
+// A descriptor left non-blocking by whoever opened it: a full pipe is waited for, not an error.
+TEST(FdSink, WaitsForANonBlockingPipeToTakeMore) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+  ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  std::string sent(200000, ' ');
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + i % 23);
+  std::string received;
+  std::thread reader{[&] {
+    char buffer[1000];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(std::chrono::microseconds(50));  // slower than the writer
+    }
+  }};
+  FdSink sink{fds[1]};
+  const std::span<const char> half{sent.data(), sent.size() / 2};
+  EXPECT_EQ(sink.write(half), 0);
+  const std::span<const char> runs[] = {{sent.data() + half.size(), 1000}, {sent.data() + half.size() + 1000, sent.size() - half.size() - 1000}};
+  EXPECT_EQ(sink.writeRuns(runs), 0);
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  EXPECT_TRUE(received == sent);
 }
 
 TEST(Output, ReportsTheFirstWriteErrorOfARealDescriptor) {

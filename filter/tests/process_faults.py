@@ -1,25 +1,32 @@
 #!/usr/bin/env python3
-"""The OVVezel4Filter program under faults the spooler's pipes and disks can produce, and what it
-maps for the job's names.
+"""The OVVezel4Filter program under faults the spooler's pipes and disks can produce, cancelled
+jobs, allocations that fail, and what it maps for the job's names.
 
-Usage: process_faults.py FILTER PPD
+Usage: process_faults.py FILTER PPD REFUSE_LARGE_BLOCKS
+
+REFUSE_LARGE_BLOCKS is the allocator library that refuses every block above
+VEZEL4_REFUSE_BLOCKS_ABOVE bytes, preloaded into the program.
 
 Every case runs the built program as the spooler does (five or six arguments, PPD in the
 environment) and checks its exit status, its ERROR line and that it ends on its own.
 """
+import fcntl
 import os
 import signal
 import subprocess
 import sys
 import tempfile
-import threading
+import termios
 import time
 import unittest
 
-FILTER = PPD = None
+FILTER = PPD = REFUSE_LARGE_BLOCKS = None
 ENVELOPE = b"\x1b%-12345X@PJL JOB\n"
+LANGUAGE = b"@PJL ENTER LANGUAGE = POSTSCRIPT\n"
 TRAILER = b"\x1b%-12345X@PJL EOJ\n\x1b%-12345X"
 BIG_JOB = b"%!PS\n" + b"72 720 moveto (line) show\n" * 400_000  # 10 MB, far more than a pipe holds
+CANCELLED = b"DEBUG: OVVezel4Filter: job cancelled, PJL job closed\n"
+F_SETPIPE_SZ, F_GETPIPE_SZ = 1031, 1032  # Linux fcntl commands (Python 3.10 names them)
 
 
 def start(*extra, stdin=subprocess.PIPE, stdout=subprocess.PIPE):
@@ -73,36 +80,82 @@ class Faults(unittest.TestCase):
         self.assertEqual(proc.returncode, 1)
         self.assertTrue(out.startswith(ENVELOPE), out[:40])
         self.assertTrue(out.endswith(b"%!PS\n(first page) show showpage\n" + TRAILER), out[-80:])
-        self.assertIn(b"job cancelled", err)
+        self.assertEqual(err, CANCELLED)
 
-    def test_cancel_while_the_output_is_blocked(self):
-        proc = start()
+    # The spooler's backend may be slower than the filter and goes on reading after the cancel
+    # (CUPS's socket backend ignores SIGTERM and drains): the filter stops copying, and what it
+    # still holds and the PJL trailer follow once the reader takes them.
+    def test_cancel_while_the_reader_is_stalled_closes_the_job(self):
+        small_job = b"%!PS\n" + b"(x) show\n" * 1500  # read at once, stuck in the last write
+        cases = [("cancel during the copy", BIG_JOB, None),
+                 ("cancel during the last write", small_job, 4096)]
+        for name, job, pipe_size in cases:
+            with self.subTest(name), tempfile.TemporaryFile() as spool:
+                spool.write(job)
+                spool.seek(0)
+                read_end, write_end = os.pipe()
+                if pipe_size:
+                    fcntl.fcntl(write_end, F_SETPIPE_SZ, pipe_size)
+                try:
+                    proc = start(stdin=spool, stdout=write_end)
+                    os.close(write_end)
+                    wait_until_full(read_end)  # nobody reads: the filter now waits in write()
+                    proc.send_signal(signal.SIGTERM)
+                    time.sleep(0.3)  # the reader is still stalled
+                    out = drain(read_end)
+                    err = proc.stderr.read()
+                    proc.wait(timeout=10)
+                finally:
+                    os.close(read_end)
+                    proc.stderr.close()
+                self.assertEqual(proc.returncode, 1)
+                self.assertEqual(err, CANCELLED)
+                self.assertTrue(out.startswith(ENVELOPE), out[:40])
+                self.assertTrue(out.endswith(TRAILER), out[-60:])
+                copied = out[out.index(LANGUAGE) + len(LANGUAGE):-len(TRAILER)]
+                self.assertTrue(job.startswith(copied), "what precedes the trailer is not the job's start")
+                if pipe_size:  # the whole job had been read when the cancel came
+                    self.assertEqual(copied, job)
+                else:
+                    self.assertLess(len(copied), len(job), "the filter did not stop copying")
 
-        def feed():  # more than the pipes and the filter's buffers hold
-            try:
-                proc.stdin.write(b"%!PS\n")
-                for _ in range(64):
-                    proc.stdin.write(b"x" * 65536 + b"\n")
-                proc.stdin.flush()
-            except (BrokenPipeError, ValueError):
-                pass
 
-        feeder = threading.Thread(target=feed, daemon=True)
-        feeder.start()
-        time.sleep(0.5)  # nobody reads the output: the filter now blocks in write()
-        proc.send_signal(signal.SIGTERM)
-        deadline = time.monotonic() + 10
-        while proc.poll() is None and time.monotonic() < deadline:
-            proc.stdout.read1(1 << 20)
-        self.assertIsNotNone(proc.poll(), "the filter did not end after SIGTERM")
+def wait_until_full(read_end, timeout=10):
+    """Waits until the pipe holds all it can, so that its writer is blocked."""
+    capacity = fcntl.fcntl(read_end, F_GETPIPE_SZ)
+    deadline = time.monotonic() + timeout
+    while pending(read_end) < capacity:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the filter did not fill its output ({pending(read_end)} bytes)")
+        time.sleep(0.01)
+    time.sleep(0.1)  # and has gone on to wait in write()
+
+
+def pending(fd):
+    return int.from_bytes(fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"), sys.byteorder)
+
+
+def drain(read_end, timeout=20):
+    chunks = []
+    deadline = time.monotonic() + timeout
+    while chunk := os.read(read_end, 1 << 20):
+        chunks.append(chunk)
+        if time.monotonic() > deadline:
+            raise AssertionError("the filter did not end its output")
+    return b"".join(chunks)
+
+
+class FailedAllocation(unittest.TestCase):
+    def test_an_allocation_that_fails_is_one_error_line(self):
+        # Blocks above 64 KiB are refused: the filter's input block is the first of those.
+        env = dict(os.environ, PPD=PPD, LD_PRELOAD=REFUSE_LARGE_BLOCKS, VEZEL4_REFUSE_BLOCKS_ABOVE="65536",
+                   # the sanitizers' runtime does not come first then; the library hands it the rest
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+        proc = subprocess.run([FILTER, "7", "ann", "title", "1", ""], input=b"%!PS\nshowpage\n",
+                              capture_output=True, env=env, timeout=20)
+        self.assertEqual(proc.stderr, b"ERROR: out of memory\n")
         self.assertEqual(proc.returncode, 1)
-        self.assertIn(b"job cancelled", proc.stderr.read())
-        feeder.join(timeout=10)
-        for stream in (proc.stdin, proc.stdout, proc.stderr):
-            try:
-                stream.close()
-            except BrokenPipeError:
-                pass
+        self.assertEqual(proc.stdout, b"")
 
 
 class IcuLoading(unittest.TestCase):
@@ -129,5 +182,5 @@ class IcuLoading(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    FILTER, PPD = sys.argv[1], sys.argv[2]
+    FILTER, PPD, REFUSE_LARGE_BLOCKS = sys.argv[1:4]
     unittest.main(argv=[sys.argv[0], "-v"])

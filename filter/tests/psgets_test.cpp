@@ -1,4 +1,5 @@
 #include "filter/input_stream.h"
+#include "test_support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 namespace vezel4::filter {
 namespace {
 
+using testing_support::CaseName;
 using namespace std::string_literals;
 
 // Every piece psgets returns for `input`, read through a source that delivers `chunk` bytes per
@@ -69,7 +71,7 @@ TEST_P(Psgets, SplitsLikeTheFilterLineReader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Psgets, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PsgetsCase>& param) { return param.param.name; });
+                         CaseName{});
 
 TEST(Psgets, SmallBufferHoldsOneByteLessThanItsSize) {
   EXPECT_EQ(pieces("abcde\r\n", 0, 64, 4), (std::vector<std::string>{"abc", "de\r", "\n"}));

@@ -4,7 +4,7 @@
 
 #include "cupsapi/ppd.h"
 #include "host/bundle.h"
-#include "host/system.h"
+#include "toolkit/log.h"
 #include "panelkit/foundation.h"
 #include "ppd_text.h"
 #include "row_control.h"
@@ -39,7 +39,7 @@ void initializeStaticText(const PanelTableRow& row, host::NSBundle* bundle) {
   if (text == nullptr || row.labelKey == nullptr) return;
   auto label = localized(bundle, row.labelKey.get());
   if (label == nullptr) {
-    host::NSLog("init StaticText Error!");
+    toolkit::NSLog("init StaticText Error!");
     text->setHidden(false);
     return;
   }
@@ -55,7 +55,7 @@ void initializePopUp(const PanelTableRow& row, ppd_file_t* ppd) {
   popUp->removeAllItems();
   const ppd_option_t* option = ppd != nullptr ? cupsapi::findOption(*ppd, row.settingKey) : nullptr;
   if (option == nullptr) {
-    host::NSLog("init Popup Error!");
+    toolkit::NSLog("init Popup Error!");
     popUp->setHidden(true);
     return;
   }
@@ -75,7 +75,7 @@ void initializeCheckBox(const PanelTableRow& row, host::NSBundle* bundle) {
   if (checkBox == nullptr || row.labelKey == nullptr) return;
   auto title = localized(bundle, row.labelKey.get());
   if (title == nullptr) {
-    host::NSLog("init CheckBox Error!");
+    toolkit::NSLog("init CheckBox Error!");
     checkBox->setHidden(true);
     return;
   }
@@ -89,7 +89,7 @@ void initializeRadio(const PanelTableRow& row, host::NSBundle* bundle) {
   auto privateTitle = localized(bundle, cf::str("UserTypePrivate").get());
   const auto cells = matrix->cells();
   if (publicTitle == nullptr || privateTitle == nullptr) {
-    host::NSLog("init RadioButton Error!");
+    toolkit::NSLog("init RadioButton Error!");
     matrix->setHidden(false);
     return;
   }
@@ -164,7 +164,7 @@ int setPPDValueToControl(PanelTableRow* row, const cf::String* value) {
       auto* popUp = controlAs<toolkit::NSPopUpButton>(row);
       const long index = popUp != nullptr ? popUp->indexOfItemWithRepresentedObject(value) : -1;
       if (index < 0) {
-        host::NSLog("[PopUp] index is Not Found");
+        toolkit::NSLog("[PopUp] index is Not Found");
         return 1;
       }
       popUp->selectItemAtIndex(index);
@@ -173,7 +173,7 @@ int setPPDValueToControl(PanelTableRow* row, const cf::String* value) {
     case kPanelKindCheckBox: {
       auto* checkBox = controlAs<toolkit::NSButton>(row);
       if (checkBox == nullptr || !(is(value, kTrue) || is(value, kFalse))) {
-        host::NSLog("[CheckBox] Error!");
+        toolkit::NSLog("[CheckBox] Error!");
         return 1;
       }
       checkBox->setState(is(value, kTrue) ? toolkit::NSOnState : toolkit::NSOffState);
@@ -182,7 +182,7 @@ int setPPDValueToControl(PanelTableRow* row, const cf::String* value) {
     case kPanelKindRadioMatrix: {
       auto* matrix = controlAs<toolkit::NSMatrix>(row);
       if (matrix == nullptr || !(is(value, kPublic) || is(value, kPrivate))) {
-        host::NSLog("[RadioButton] Error!");
+        toolkit::NSLog("[RadioButton] Error!");
         return 1;
       }
       // The cell goes on in the column that is selected now: with no cell selected (column -1)
@@ -220,7 +220,7 @@ cf::StringRef getPPDValueFromControl(const PanelTableRow* row) {
         case toolkit::NSMixedState:
           return nullptr;
         default:
-          host::NSLog("Error!(%d)", checkBox->state());
+          toolkit::NSLog("Error!(%d)", checkBox->state());
           return nullptr;
       }
     }

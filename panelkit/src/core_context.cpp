@@ -1,7 +1,9 @@
 // The core functions over the core context record.
 #include "model_dictionary.h"
 #include "panelkit/session.h"
+#include "panelkit/session_records.h"
 #include "panelkit/trace.h"
+#include "toolkit/log.h"
 
 namespace vezel4::panelkit {
 
@@ -40,14 +42,14 @@ cf::MutableDictionary* PDECoreGetModelDictionary(OVSession* session) {
   const host::OSStatus status = OVGetPrintSettings(session, &settings);
   cf::MutableDictionary* product = nullptr;
   if (status != host::noErr || productKey == nullptr) {
-    host::NSLog("PDECoreGetModelDictionary error1:%d", static_cast<int>(status));
+    toolkit::NSLog("PDECoreGetModelDictionary error1:%d", static_cast<int>(status));
   } else {
     product = detail::productDictionary(settings, *productKey);
   }
   if (product != nullptr && printerKey != nullptr) {
     return detail::queueDictionary(*product, *printerKey);
   }
-  host::NSLog("PDECoreGetModelDictionary error3");
+  toolkit::NSLog("PDECoreGetModelDictionary error3");
   return nullptr;
 }
 

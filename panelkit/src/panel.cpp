@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "host/notification_center.h"
-#include "host/system.h"
+#include "toolkit/log.h"
 #include "panelkit/control_binding.h"
 #include "panelkit/ticket.h"
 
@@ -160,7 +160,7 @@ bool PanelSkeleton::restoreValuesAndReturnError(toolkit::NSObjectRef* /*error*/)
   if (panelTable != nullptr) {
     getPPDSettingsFromPrintSettings();
   } else {
-    host::NSLog("%s", definition_.log.restoreValues);
+    toolkit::NSLog("%s", definition_.log.restoreValues);
   }
   writePPDSettingsToPrintSettings();
   updateUI();
@@ -178,7 +178,7 @@ cf::DictionaryRef PanelSkeleton::summaryInfo() {
   auto summary = cf::MutableDictionary::create();
   auto order = cf::MutableArray::create();
   if (panelTable == nullptr) {
-    host::NSLog("%s", definition_.log.summaryInfo);
+    toolkit::NSLog("%s", definition_.log.summaryInfo);
     return summary;
   }
   for (const PanelTableRow& row : panelTable->rows()) {
@@ -244,7 +244,7 @@ void PanelSkeleton::updateUI() {
 
 void PanelSkeleton::showValues() {
   if (panelTable == nullptr) {
-    host::NSLog("%s", definition_.log.updateUI);
+    toolkit::NSLog("%s", definition_.log.updateUI);
     return;
   }
   for (PanelTableRow& row : panelTable->rows()) {

@@ -11,6 +11,7 @@
 #include "panelkit/session.h"
 #include "paper_rect.h"
 #include "ppd_text.h"
+#include "toolkit/log.h"
 
 namespace vezel4::panelkit {
 namespace {
@@ -149,7 +150,7 @@ bool SetupPPDPageSize(PPDUIOption& record, const ppd_file_t* ppd) {
 
 PPDUIOptionRef CreatePPDUIOption(ppd_file_t* ppd, const char* keyword) {
   const auto logMissing = [keyword] {
-    host::NSLog("keyword:%s is NULL", keyword != nullptr ? keyword : "(null)");
+    toolkit::NSLog("keyword:%s is NULL", keyword != nullptr ? keyword : "(null)");
   };
   const ppd_option_t* option =
       ppd != nullptr && keyword != nullptr ? cupsapi::findOption(*ppd, keyword) : nullptr;

@@ -1,5 +1,6 @@
 // The accessors of the session record over the print dialog.
 #include "panelkit/session.h"
+#include "panelkit/session_records.h"
 
 #include <memory>
 

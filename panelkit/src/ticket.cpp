@@ -6,6 +6,7 @@
 
 #include "cupsapi/ppd.h"
 #include "model_dictionary.h"
+#include "toolkit/log.h"
 
 namespace vezel4::panelkit {
 namespace {
@@ -151,7 +152,7 @@ host::OSStatus PDECustomGetJobTicketPPDDict(OVSession* session, const cf::String
                                             cf::String** value) {
   const cf::MutableDictionary* model = PDECoreGetModelDictionary(session);
   if (model == nullptr) {
-    host::NSLog("PDECoreGetModelDictionary ERR");
+    toolkit::NSLog("PDECoreGetModelDictionary ERR");
     return -1;
   }
   if (value == nullptr) return -1;

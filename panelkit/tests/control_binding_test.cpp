@@ -96,7 +96,7 @@ TEST_F(Binding, FillsEveryControlFromThePPDAndTheStrings) {
   plainLabel->setStringValue(str("untouched"));
   PanelTable table = securityTable();
 
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   initializeUI(ppd.get(), &table, kLabels);
   EXPECT_TRUE(log.lines().empty());
 
@@ -129,7 +129,7 @@ TEST_F(Binding, WithoutTheBundleLogsAndShowsLabelsButHidesCheckBoxes) {
       {waitMode.get(), kPanelKindPopUpButton, "WaitMode", str("WaitMode"), nullptr, false},
   });
 
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   initializeUI(ppd.get(), &table, "local.vezel4.test.NoSuchBundle");
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"init StaticText Error!", "init CheckBox Error!",
                                                    "init RadioButton Error!"}));
@@ -147,7 +147,7 @@ TEST_F(Binding, APopUpWhoseOptionIsMissingIsEmptiedAndHiddenWithNoDefault) {
   waitMode->addItemWithTitle(str("left over"));
   PanelTable table(
       {{waitMode.get(), kPanelKindPopUpButton, "WaitMode", str("WaitMode"), nullptr, false}});
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   initializeUI(ppd.get(), &table, kLabels);
   EXPECT_EQ(waitMode->numberOfItems(), 0);
   EXPECT_TRUE(waitMode->isHidden());
@@ -183,7 +183,7 @@ TEST_F(Binding, DefaultsComeFromThePPDOrTheFixedValues) {
   PanelTable extra({{localCheckBox.get(), kPanelKindCheckBox, "local.orvane.printers.vezel4.flag",
                      str("Flag"), nullptr, false}});
 
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   setDefaults(ppd.get(), &table);
   setDefaults(ppd.get(), &extra);
   EXPECT_TRUE(log.lines().empty());
@@ -244,7 +244,7 @@ TEST_P(ShowValue, SetsTheControlOrReportsThatTheValueDoesNotFit) {
   }
   ASSERT_NE(row, nullptr);
 
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   EXPECT_EQ(setPPDValueToControl(row, c.value.get()), c.result);
   EXPECT_EQ(log.lines(),
             c.log != nullptr ? std::vector<std::string>{c.log} : std::vector<std::string>{});

@@ -102,7 +102,7 @@ TEST(ControlTableCreation, CopiesTheSourcesAndSetsUpTheirOptions) {
       {403, missing.get(), kControlKindPopupButton, "NoSuchOption"},
       {404, notTaken.get(), kControlKindCheckBox, "OVSectionManagement"}};
 
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   CTblRef table;
   CTblCreate(&table, sources, 4, ppd.get());  // the count decides, not the sources' end
   ASSERT_NE(table, nullptr);
@@ -135,7 +135,7 @@ TEST(ControlTableCreation, CopiesTheSourcesAndSetsUpTheirOptions) {
 
 TEST(ControlTableCreation, WithoutAPPDHasNoOptions) {
   auto popUp = std::make_shared<toolkit::NSPopUpButton>();
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   const CTblRef table = singleRow(popUp.get(), kControlKindPopupButton, "WaitMode", nullptr);
   EXPECT_EQ(PDEControlDataPPDInfo(PDEControlDataGetByIndex(table.get(), 0)), nullptr);
   EXPECT_FALSE(popUp->autoenablesItems());
@@ -271,7 +271,7 @@ TEST(PopUpRows, WithoutAnOptionHaveNoValueButStillEnable) {
   auto ppd = openProductPpd();
   ASSERT_NE(ppd, nullptr);
   auto popUp = popUpWith({"One", "Two"});
-  host::ScopedLogCapture log;  // the missing option's line
+  toolkit::ScopedLogCapture log;  // the missing option's line
   CTblRef table = singleRow(popUp.get(), kControlKindPopupButton, "NoSuchOption", ppd.get());
   PDEControlData* row = PDEControlDataGetByIndex(table.get(), 0);
   ASSERT_EQ(row->ppdInfo, nullptr);

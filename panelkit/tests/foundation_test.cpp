@@ -10,19 +10,14 @@
 #include "cf/cf.h"
 #include "host/system.h"
 #include "panelkit/foundation.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::panelkit {
 namespace {
 
+using testing_support::CaseName;
 namespace fs = std::filesystem;
 using cf::str;
-
-struct CaseName {
-  template <class P>
-  std::string operator()(const testing::TestParamInfo<P>& param) const {
-    return param.param.name;
-  }
-};
 
 struct EqualCase {
   const char* name;
@@ -101,7 +96,16 @@ TEST_P(TypedGetters, PassOnlyValuesOfTheCodesType) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, TypedGetters, testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 9));
+// A code by the type it stands for; a code past the types by its number.
+std::string codeName(const testing::TestParamInfo<int>& param) {
+  if (param.param == kTypeCodeAny) return "any";
+  for (const TypedValue& typed : everyType()) {
+    if (typed.code == param.param) return typed.name;
+  }
+  return "code" + std::to_string(param.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, TypedGetters, testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 9), codeName);
 
 TEST(ArrayGetter, ReadsOnlyInsideTheArray) {
   const auto array = cf::Array::create({str("a"), cf::Number::create(1)});

@@ -169,6 +169,7 @@ struct PaperCase {
   const char* destination;  // the destination paper the print settings carry, or none
   const char* expected;
   std::uint8_t owned;
+  const char* ppd = "paper_queries.ppd";
   friend void PrintTo(const PaperCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -178,7 +179,7 @@ TEST_P(DocumentPaper, IsTheMatchingPaperTheCustomSizeTheDefaultOrTheDestination)
   const PaperCase& c = GetParam();
   const ScopedPreferencesFolder preferences;
   preferences.write(c.list);
-  Dialog dialog(fixture("paper_queries.ppd"));
+  Dialog dialog(fixture(c.ppd));
   ASSERT_NE(dialog.ppdFile(), nullptr);
   dialog.pageFormat->setPaper(paper(c.paper, c.width, c.height));
   dialog.pageFormat->setOrientation(c.orientation);
@@ -219,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr, "Tag", 0},
         PaperCase{"JustBelowTheCustomMinimum", kModern, "Slip", 199, 300, kPMPortrait, kPapers,
                   kNoMapping, nullptr, "A4", 0},
+        PaperCase{"DefaultThatIsTheFirstChoice", kModern, "Poster", 1000, 1400, kPMPortrait,
+                  kPapers, kNoMapping, nullptr, "A4", 0, "paper_default_first.ppd"},
         // A landscape rectangle is never matched crosswise.
         PaperCase{"LandscapeLetterOutsideTheRange", kModern, "US Letter", 612, 792, kPMLandscape,
                   kPapers, kNoMapping, nullptr, "A4", 0},

@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "panelkit/session.h"
 #include "test_dialog.h"
+#include "toolkit/log.h"
 
 namespace vezel4::panelkit {
 namespace {
@@ -191,7 +192,7 @@ TEST_P(MissingOption, SetupFailsAndCreationLogs) {
   EXPECT_EQ(record.numChoices, 0);
   EXPECT_TRUE(record.choices.empty());
 
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   EXPECT_EQ(CreatePPDUIOption(ppd.get(), GetParam().keyword), nullptr);
   EXPECT_EQ(log.lines(),
             std::vector<std::string>{"keyword:" + std::string{GetParam().keyword} + " is NULL"});
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(All, MissingOption,
 TEST(OptionSetup, NoPPDGivesNothing) {
   PPDUIOption record;
   EXPECT_FALSE(SetupPPDUIOption(record, nullptr, "Quality"));
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   EXPECT_EQ(CreatePPDUIOption(nullptr, "Quality"), nullptr);
   EXPECT_EQ(log.lines(), std::vector<std::string>{"keyword:Quality is NULL"});
 }
@@ -232,7 +233,7 @@ TEST_P(OptionCreationWithCFKey, ConvertsTheKeywordInAtMostFortyBytes) {
   const auto& c = GetParam();
   auto ppd = openMarked(fixture("options.ppd"));
   ASSERT_NE(ppd, nullptr);
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   const auto record = CreatePPDUIOptionWithCFKey(ppd.get(), c.keyword.get());
   EXPECT_EQ(record != nullptr, c.found);
   EXPECT_EQ(log.lines(), c.log);
@@ -301,7 +302,7 @@ TEST(InputSlot, WithNothingMarkedSetupFailsButFillsTheRecord) {
   EXPECT_TRUE(SetupPPDUIOption(bin, ppd.get(), "OutputBin"));
 
   // Creation discards the record.
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   EXPECT_EQ(CreatePPDUIOption(ppd.get(), "InputSlot"), nullptr);
   EXPECT_EQ(log.lines(), std::vector<std::string>{"keyword:InputSlot is NULL"});
 }

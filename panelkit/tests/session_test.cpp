@@ -14,6 +14,7 @@
 #include "panelkit/foundation.h"
 #include "panelkit/paper.h"
 #include "test_dialog.h"
+#include "toolkit/log.h"
 
 namespace vezel4::panelkit {
 namespace {
@@ -125,7 +126,7 @@ TEST(SessionAccessors, AskTheCallbackForTheSessionOnlyOnce) {
 }
 
 TEST(SessionAccessors, NullRecordsGiveMinusOneOrNullAndLogNothing) {
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   host::PMPrintSettings* settings = nullptr;
   host::PMPageFormat* format = nullptr;
   host::PMRect rect;
@@ -274,7 +275,7 @@ TEST_P(CoreModelDictionaryFailure, GivesNullWithItsLogLines) {
   Dialog dialog(fixture("options.ppd"), "Queue1");
   PanelRecords panel(dialog);
   c.arrange(dialog, panel);
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   EXPECT_EQ(PDECoreGetModelDictionary(c.useRecord ? panel.mOVSession : nullptr), nullptr);
   EXPECT_EQ(log.lines(), c.log);
 }
@@ -322,7 +323,7 @@ TEST(CoreModelDictionary, WithoutAPrinterStillMakesTheProductLevel) {
   Dialog dialog(fixture("options.ppd"), "");
   PanelRecords panel(dialog);
   ASSERT_EQ(panel.mCoreContext.printQueueName, nullptr);
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   EXPECT_EQ(PDECoreGetModelDictionary(panel.mOVSession), nullptr);
   const auto* product = cf::as<cf::MutableDictionary>(dialog.settings->value("vezel4"));
   ASSERT_NE(product, nullptr);

@@ -13,6 +13,8 @@
 #include "cupsapi/ppd.h"
 #include "host/host.h"
 #include "panelkit/session.h"
+#include "panelkit/session_records.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::panelkit::testing {
 
@@ -23,13 +25,7 @@ inline std::string fixture(std::string_view name) {
 // The product's PPD.
 inline const char* productPpd() { return VEZEL4_PRODUCT_PPD; }
 
-// Names parameterised cases after their `name` field.
-struct CaseName {
-  template <class Param>
-  std::string operator()(const ::testing::TestParamInfo<Param>& param) const {
-    return param.param.name;
-  }
-};
+using testing_support::CaseName;
 
 // A print dialog for the PPD at `ppdPath` with `queue` as the current printer (none when empty).
 // Dialogs given the same settings share them, as panels of one dialog do. While it lives the

@@ -290,7 +290,7 @@ TEST(OptionChoiceStorage, WithoutAPrinterStillMarksThePPD) {
   Dialog dialog(testing::productPpd(), "");
   PanelRecords panel(dialog);
   const auto option = CreatePPDUIOption(dialog.ppdFile(), "Resolution");
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   UpdateTicketWithPPDOption(panel.mOVSession, option.get(), 1);
   EXPECT_EQ(marked(dialog.ppdFile(), "Resolution"), "1200dpi");
   EXPECT_EQ(log.lines(), std::vector<std::string>{"PDECoreGetModelDictionary error3"});
@@ -397,7 +397,7 @@ TEST(JobTicketRead, GivesOnlyStoredStrings) {
 TEST(JobTicketRead, WithoutAModelDictionaryLogs) {
   Dialog dialog(testing::productPpd(), "");
   PanelRecords panel(dialog);
-  host::ScopedLogCapture log;
+  toolkit::ScopedLogCapture log;
   cf::String* value = nullptr;
   EXPECT_EQ(PDECustomGetJobTicketPPDDict(panel.mOVSession, str("WaitMode").get(), &value), -1);
   EXPECT_EQ(value, nullptr);

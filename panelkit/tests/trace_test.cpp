@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/system.h"
+#include "toolkit/log.h"
 #include "panelkit/trace.h"
 
 namespace vezel4::panelkit {
@@ -16,7 +16,7 @@ static_assert(noexcept(_ErrorLog(nullptr, "Invalid Parameter")));
 static_assert(noexcept(_LogEnd(nullptr)));
 
 TEST(Trace, ProducesNoScopeAndNoOutput) {
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
   int id = 0;

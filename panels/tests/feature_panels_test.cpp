@@ -17,6 +17,7 @@
 #include "imagelayout/imagelayout_tables.h"
 #include "panel_host.h"
 #include "setup/setup_tables.h"
+#include "toolkit/log.h"
 
 namespace vezel4::panels::testing {
 namespace {
@@ -312,7 +313,7 @@ TEST_P(FeaturePanel, CreationUnderConstraintsStoresTheValuesTheConstraintsLeave)
 
 TEST_P(FeaturePanel, MissingOptionIsHiddenAndASingleChoiceStaysDisabled) {
   const Dialog dialog{fixturePpd("partial.ppd")};
-  std::optional<host::ScopedLogCapture> log{std::in_place};
+  std::optional<toolkit::ScopedLogCapture> log{std::in_place};
   const OpenPanel panel{param().bundle, dialog};
   ASSERT_TRUE(panel);
   // The pop-up was not filled, and the control table has no option record for it.
@@ -473,7 +474,7 @@ TEST_P(FeaturePanel, PanelWithoutTablesLogsItsLinesAndDoesNothingElse) {
   const auto panel = std::dynamic_pointer_cast<host::PDEPanel>(
       bundle->createInstanceOfClass(param().bundle.panelClass));
   ASSERT_NE(panel, nullptr);
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   panel->willShow();
   EXPECT_TRUE(panel->restoreValuesAndReturnError(nullptr));
   const auto summary = panel->summaryInfo();

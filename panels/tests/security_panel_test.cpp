@@ -14,6 +14,7 @@
 #include "cupsapi/ppd.h"
 #include "security/security_tables.h"
 #include "security_host.h"
+#include "toolkit/log.h"
 
 namespace vezel4::panels::testing {
 namespace {
@@ -164,7 +165,7 @@ TEST(SecurityBundle, APanelWithoutTablesLogsNothingAndDoesNothing) {
   ASSERT_NE(panel, nullptr);
   const ScopedPreferenceFile preferences{std::nullopt};
   const AlertRecorder alerts;
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   panel->willShow();
   EXPECT_TRUE(panel->restoreValuesAndReturnError(nullptr));
   EXPECT_TRUE(panel->saveValuesAndReturnError(nullptr));
@@ -292,7 +293,7 @@ TEST(SecurityEnabling, ADisabledFieldKeepsItsTextAndItIsStillStored) {
 }
 
 TEST(SecurityEnabling, APPDWithoutTheOutputModeHidesItsPopUpAndDisablesBothGroups) {
-  std::optional<host::ScopedLogCapture> log{std::in_place};
+  std::optional<toolkit::ScopedLogCapture> log{std::in_place};
   const SecurityPage page{fixturePpd("partial.ppd")};
   ASSERT_TRUE(page.panel);
   EXPECT_EQ(std::count(log->lines().begin(), log->lines().end(), "init Popup Error!"), 1);
@@ -496,7 +497,7 @@ TEST(SecurityValues, RestoreKeepsStoredValuesIgnoresOtherTypesAndStoresDefaultsF
 
 TEST(SecurityValues, WithoutACurrentPrinterNothingIsStoredAndTheRowsKeepTheirValues) {
   const ScopedPreferenceFile preferences{std::nullopt};
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   const Dialog dialog{productPpd(), ""};
   const OpenPanel panel{kSecurityBundle, dialog};
   ASSERT_TRUE(panel);

@@ -15,6 +15,7 @@
 #include "cupsapi/options.h"
 #include "filter/filter.h"
 #include "security_host.h"
+#include "toolkit/log.h"
 
 namespace vezel4::panels::testing {
 namespace {
@@ -230,7 +231,7 @@ void collectShownTexts(const toolkit::NSView& view, std::vector<std::string>& te
 }
 
 TEST(SecuritySecrets, NoPasswordOrPasswordTextIsLoggedSummarisedAlertedOrShown) {
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   std::vector<std::string> seen;  // every text that leaves the page but the job's own entries
   const auto collect = [&seen](const host::PDEPanel& panel) {
     auto& p = const_cast<host::PDEPanel&>(panel);

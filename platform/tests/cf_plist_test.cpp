@@ -66,6 +66,7 @@ TEST(PlistReading, GivesEveryValueTypeOfTheFile) {
 }
 
 struct MutabilityCase {
+  const char* name;
   Mutability option;
   bool mutableContainers;
 };
@@ -85,10 +86,13 @@ TEST_P(PlistMutability, MakesContainersMutableAsAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PlistMutability,
-                         testing::Values(MutabilityCase{Mutability::kImmutable, false},
-                                         MutabilityCase{Mutability::kMutableContainers, true},
-                                         MutabilityCase{Mutability::kMutableContainersAndLeaves,
-                                                        true}));
+                         testing::Values(MutabilityCase{"immutable", Mutability::kImmutable, false},
+                                         MutabilityCase{"mutableContainers",
+                                                        Mutability::kMutableContainers, true},
+                                         MutabilityCase{"mutableContainersAndLeaves",
+                                                        Mutability::kMutableContainersAndLeaves,
+                                                        true}),
+                         testing_support::CaseName{});
 
 struct BadXmlCase {
   const char* name;

@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::CaseName{});
 
 struct IntCase {
+  const char* name;
   const char* text;
   int value;
 };
@@ -192,12 +193,18 @@ TEST_P(IntValue, ReadsTheLeadingDecimalNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, IntValue,
-                         testing::Values(IntCase{"0042", 42}, IntCase{"007", 7},
-                                         IntCase{"  12a4", 12}, IntCase{"\t-5", -5},
-                                         IntCase{"+3", 3}, IntCase{"abc", 0}, IntCase{"", 0},
-                                         IntCase{"-", 0}, IntCase{"000", 0},
-                                         IntCase{"99999999999", INT_MAX},
-                                         IntCase{"-99999999999", INT_MIN}));
+                         testing::Values(IntCase{"leadingZeros", "0042", 42},
+                                         IntCase{"twoLeadingZeros", "007", 7},
+                                         IntCase{"blanksThenDigitsThenLetters", "  12a4", 12},
+                                         IntCase{"tabThenNegative", "\t-5", -5},
+                                         IntCase{"plusSign", "+3", 3},
+                                         IntCase{"letters", "abc", 0},
+                                         IntCase{"empty", "", 0},
+                                         IntCase{"signAlone", "-", 0},
+                                         IntCase{"zeros", "000", 0},
+                                         IntCase{"tooLarge", "99999999999", INT_MAX},
+                                         IntCase{"tooSmall", "-99999999999", INT_MIN}),
+                         testing_support::CaseName{});
 
 struct FormatCase {
   const char* name;

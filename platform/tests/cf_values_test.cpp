@@ -244,6 +244,7 @@ TEST(Booleans, AreTwoSharedObjects) {
 }
 
 struct FileURLCase {
+  const char* name;
   const char* path;
   const char* url;
 };
@@ -260,9 +261,10 @@ TEST_P(FileURLs, EncodeThePathAndGiveItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, FileURLs,
-                         testing::Values(FileURLCase{"/tmp/a.plist", "file:///tmp/a.plist"},
-                                         FileURLCase{"/a b/%", "file:///a%20b/%25"},
-                                         FileURLCase{"/caf\xC3\xA9", "file:///caf%C3%A9"}));
+                         testing::Values(FileURLCase{"plain", "/tmp/a.plist", "file:///tmp/a.plist"},
+                                         FileURLCase{"blankAndPercent", "/a b/%", "file:///a%20b/%25"},
+                                         FileURLCase{"nonAscii", "/caf\xC3\xA9", "file:///caf%C3%A9"}),
+                         testing_support::CaseName{});
 
 TEST(FileURLs, RelativePathsAreMadeAbsoluteAndEmptyPathsGiveNothing) {
   char cwd[4096];

@@ -84,7 +84,7 @@ class NonRegularFiles : public testing::TestWithParam<LoaderCase> {
 
 TEST_P(NonRegularFiles, AreRefusedWithoutWaitingWhileRegularFilesLoad) {
   const LoaderCase& loader = GetParam();
-  const host::ScopedLogCapture log;  // the loaders log what they refuse
+  const toolkit::ScopedLogCapture log;  // the loaders log what they refuse
 
   const std::string regular = dir_ / "valid";
   std::ofstream{regular} << loader.validContents;

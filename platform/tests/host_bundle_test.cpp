@@ -134,7 +134,7 @@ TEST_F(BundleFolder, TheFirstLiveBundleKeepsItsIdentifier) {
 }
 
 TEST_F(BundleFolder, WithoutADescriptionIsNoBundle) {
-  const ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   fs::create_directories(root_ / "Empty.bundle");
   EXPECT_EQ(NSBundle::bundleWithPath((root_ / "Empty.bundle").string()), nullptr);
   const std::string noIdentifier = makeBundle("NoId", "");
@@ -169,7 +169,7 @@ TEST_F(BundleFolder, ABrokenTableCountsAsEmptyAndIsLoggedOnce) {
   writeFile(path + "/Resources/Localizable.strings", "\"PDETitle\" = \"Security\"");
   auto bundle = NSBundle::bundleWithPath(path);
   ASSERT_NE(bundle, nullptr);
-  const ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   EXPECT_EQ(bundle->localizedStringForKey("PDETitle")->utf8(), "PDETitle");
   EXPECT_EQ(bundle->localizedStringForKey("PDETitle")->utf8(), "PDETitle");
   ASSERT_EQ(log.lines().size(), 1U);
@@ -199,7 +199,7 @@ TEST_F(BundleFolder, LoadsItsNibsByName) {
   ASSERT_TRUE(bundle->loadNibNamed("NibPanel", *owner));
   ASSERT_NE(owner->checkBox, nullptr);
   EXPECT_EQ(owner->checkBox->title()->utf8(), "Collate");
-  const ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   EXPECT_FALSE(bundle->loadNibNamed("Absent", *owner));
   EXPECT_EQ(log.lines().size(), 1U);
 }
@@ -210,7 +210,7 @@ TEST_F(BundleFolder, WithoutLoadableCodeMakesNoObjects) {
   writeFile(brokenPath + "/BrokenCode.so", "not a shared library");
   auto broken = NSBundle::bundleWithPath(brokenPath);
   ASSERT_TRUE(noCode != nullptr && broken != nullptr);
-  const ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   EXPECT_FALSE(noCode->load());
   EXPECT_EQ(noCode->createPrincipalObject(), nullptr);
   EXPECT_FALSE(broken->load());

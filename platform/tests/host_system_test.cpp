@@ -1,4 +1,4 @@
-// System services: the version query, the Preferences folder, the user's full name, the log.
+// System services: the version query, the Preferences folder, the user's full name.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -98,26 +98,6 @@ TEST_F(SystemServices, FullUserNameComesFromThePasswordDatabaseUnlessSet) {
   EXPECT_EQ(NSFullUserName()->utf8(), fullName.empty() ? std::string{entry->pw_name} : fullName);
   setFullUserName("Erika Mustermann");
   EXPECT_EQ(NSFullUserName()->utf8(), "Erika Mustermann");
-}
-
-TEST(SystemLog, FormatsOneLineToTheSinkAndRestoresTheOldOne) {
-  std::vector<std::string> outer;
-  const LogSink previous = setLogSink([&](std::string_view line) { outer.emplace_back(line); });
-  {
-    const ScopedLogCapture capture;
-    NSLog("keyword:%s is NULL", "InputSlot");
-    NSLog("Error!(%d)", 5);
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"keyword:InputSlot is NULL", "Error!(5)"}));
-  }
-  NSLog("[Finishing]updateUI");
-  setLogSink(previous);
-  EXPECT_EQ(outer, (std::vector<std::string>{"[Finishing]updateUI"}));
-}
-
-TEST(SystemLog, WritesToStandardErrorByDefault) {
-  testing::internal::CaptureStderr();
-  NSLog("init Popup Error!");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "init Popup Error!\n");
 }
 
 }  // namespace

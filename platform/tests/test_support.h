@@ -8,15 +8,10 @@
 #include <string>
 #include <system_error>
 
+#include "test_support/case_name.h"
+
 namespace vezel4::testing_support {
 
-// Names parameterised cases after their `name` field.
-struct CaseName {
-  template <class Param>
-  std::string operator()(const ::testing::TestParamInfo<Param>& param) const {
-    return param.param.name;
-  }
-};
 
 // A new empty folder under /tmp (path() is empty when none could be made), removed with
 // everything in it when the object goes away.

@@ -544,7 +544,7 @@ TEST(Alert, GoesToThePresenterTheHostSet) {
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Enter the secure ID.\n|OK"}));
   // Without a presenter the alert goes to the system log.
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   EXPECT_EQ(NSAlert::alertWithMessageText(str("m"), str("Yes"), str("No"), nullptr, nullptr)
                 ->runModal(),
             NSAlertDefaultReturn);

@@ -131,11 +131,11 @@ TEST(NibLoading, KeepsOnlyWhatTheOwnerTakes) {
   {
     // An owner without outlets takes nothing: every object goes away after loading.
     auto bare = std::make_shared<NSObject>();
-    const host::ScopedLogCapture log;
+    const toolkit::ScopedLogCapture log;
     ASSERT_TRUE(loadNib("nib 1; NSView @pdeView { }", *bare, {}, "Bare"));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"nib Bare: the owner takes no outlet pdeView"}));
   }
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   ASSERT_TRUE(loadNib("nib 1; NSView @pdeView { } NSView @other { }", *owner, {}, "Two"));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"nib Two: the owner takes no outlet other"}));
   view = owner->pdeView;
@@ -145,7 +145,7 @@ TEST(NibLoading, KeepsOnlyWhatTheOwnerTakes) {
 
 TEST(NibLoading, AnOutletOfTheWrongClassStaysNull) {
   auto owner = std::make_shared<Owner>();
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   ASSERT_TRUE(loadNib("nib 1; NSButton @modePopUp { }", *owner, {}, "Wrong"));
   EXPECT_EQ(owner->modePopUp, nullptr);
   EXPECT_EQ(log.lines().size(), 1U);
@@ -161,7 +161,7 @@ class NibFailures : public testing::TestWithParam<BadNibCase> {};
 
 TEST_P(NibFailures, ConnectNothingAndLogWhereTheyAre) {
   auto owner = std::make_shared<Owner>();
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   EXPECT_FALSE(loadNib(GetParam().text, *owner, testClasses(), "Bad"));
   EXPECT_EQ(owner->pdeView, nullptr);
   EXPECT_EQ(owner->modePopUp, nullptr);
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NibLoading, NeedsAnOwnerHeldByASharedPointer) {
   Owner owner;
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   EXPECT_FALSE(loadNib("nib 1; NSView @pdeView { }", owner, {}, "Stack"));
   EXPECT_EQ(owner.pdeView, nullptr);
   EXPECT_EQ(log.lines().size(), 1U);
@@ -205,7 +205,7 @@ TEST(NibLoading, NeedsAnOwnerHeldByASharedPointer) {
 
 TEST(NibLoading, RefusesAFactoryObjectThatIsNoView) {
   auto owner = std::make_shared<Owner>();
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   const ClassFactory factory = [](std::string_view) { return std::make_shared<NSObject>(); };
   EXPECT_FALSE(loadNib("nib 1; Thing @pdeView { }", *owner, factory, "Bad"));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"nib Bad: line 1: Thing is not a view"}));
@@ -213,7 +213,7 @@ TEST(NibLoading, RefusesAFactoryObjectThatIsNoView) {
 
 TEST(NibLoading, ReadsNibFiles) {
   auto owner = std::make_shared<Owner>();
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   EXPECT_FALSE(loadNibFile("/nonexistent/Panel.nib", *owner, {}));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"nib /nonexistent/Panel.nib: cannot be read"}));
 }

@@ -15,9 +15,12 @@
 #include "contract/job_options.h"
 #include "contract/security_fields.h"
 #include "cupsapi/ppd.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::ppd {
 namespace {
+
+using testing_support::PrintedName;
 
 // Opens the product PPD once; every test stops at once when it cannot be read.
 class ProductPpd : public testing::Test {
@@ -82,21 +85,21 @@ TEST_P(PanelOption, ExistsWithRealChoicesTextsAndADefaultAmongThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Security, PanelOption, testing::Values("WaitMode", "OVAuthentication", "OVSectionManagement"));
+    Security, PanelOption, testing::Values("WaitMode", "OVAuthentication", "OVSectionManagement"), PrintedName{});
 INSTANTIATE_TEST_SUITE_P(
     ImageQuality, PanelOption,
     testing::Values("Resolution", "SelectColor", "OriginalImageType", "TextColorMatching",
                     "TextPureBlack", "TextScreen", "PhotoColorMatching", "PhotoPureBlack",
-                    "PhotoScreen", "PhotoSmoothing", "GraphicColorSetting", "GraphicSmoothing"));
+                    "PhotoScreen", "PhotoSmoothing", "GraphicColorSetting", "GraphicSmoothing"), PrintedName{});
 INSTANTIATE_TEST_SUITE_P(
     Finishing, PanelOption,
     testing::Values("OVCollate", "Offset", "OVDuplex", "OutputBin", "Binding", "Combination",
-                    "Staple", "Punch", "Fold", "CenterErase"));
+                    "Staple", "Punch", "Fold", "CenterErase"), PrintedName{});
 INSTANTIATE_TEST_SUITE_P(
     PaperSetup, PanelOption,
     testing::Values("MediaType", "FrontCoverPage", "FrontCoverTray", "BackCoverPage",
-                    "BackCoverTray", "TransparencyInterleave", "OHPOpTray"));
-INSTANTIATE_TEST_SUITE_P(Paper, PanelOption, testing::Values("PageSize", "PageRegion", "InputSlot"));
+                    "BackCoverTray", "TransparencyInterleave", "OHPOpTray"), PrintedName{});
+INSTANTIATE_TEST_SUITE_P(Paper, PanelOption, testing::Values("PageSize", "PageRegion", "InputSlot"), PrintedName{});
 
 TEST_F(ProductPpd, WaitModeChoicesSitWhereTheSecurityPageLooksForThem) {
   const std::vector<std::string> modes = choiceKeywords(ppd(), "WaitMode");
@@ -193,7 +196,7 @@ TEST_P(CheckBoxOption, IsBooleanWithFalseFirst) {
 
 INSTANTIATE_TEST_SUITE_P(ProductPpd, CheckBoxOption,
                          testing::Values("OVAuthentication", "OVSectionManagement", "OVCollate",
-                                         "Offset", "OVDuplex", "CenterErase"));
+                                         "Offset", "OVDuplex", "CenterErase"), PrintedName{});
 
 TEST_F(ProductPpd, PageSizesPairWithPageSizeChoicesByPosition) {
   const std::vector<std::string> choices = choiceKeywords(ppd(), "PageSize");

@@ -354,15 +354,22 @@ def cases(public_password: bytes, encoded_password: str | None,
 
     # Names from any IPP client: nothing in them may end a quoted value or a PJL line. CUPS
     # hands an option value's CR and LF on to the filter as spaces (measured with CUPS 2.4), so
-    # the quote and the other control bytes are what reaches the filter.
-    hostile = '"\r\n@PJL SET HOLD = OFF\x1b\x7f\x01x'
+    # the quote and the other control bytes, C1 controls (next line, control sequence introducer)
+    # and the line and paragraph separators among them, are what reaches the filter.
+    hostile = '"\r\n@PJL SET HOLD = OFF\x1b\x7f\x01\u0085\u009b\u2028\u2029x'
+    login = quoted_safe(("Ann" + hostile.replace("\r\n", "  ")).encode())
+    assert login == b"Ann  @PJL SET HOLD = OFFx"
     result.append(Case(
         "hostile names cannot break out of their quotes or lines",
         {JOB_NAME: 'Q3 "final"\r\nreport', KEY + "loginName": "Ann" + hostile, "WaitMode": "normal"},
-        enveloped(header(b"Q3 final  report", b"Ann  @PJL SET HOLD = OFFx", hold_off),
-                  without_final_ctrl_d(plain_job()))))
-    assert quoted_safe(("Ann" + hostile.replace("\r\n", "  ")).encode()) == b"Ann  @PJL SET HOLD = OFFx"
-    # Encoded values bring every byte through; those their fields do not take are refused.
+        enveloped(header(b"Q3 final  report", login, hold_off), without_final_ctrl_d(plain_job()))))
+    # Encoded values bring every byte through: the control characters a field takes leave its
+    # quoted value, and a value its field does not take is refused.
+    controls = "box\x1b\x7f\x01\u0085\u009b\u2028\u2029x"
+    result.append(simple_case(
+        "a box file name keeps none of its control characters", "Controls",
+        [b"@PJL SET BOXHOLD = STORE\n", b"@PJL SET BOXNUM = 3\n", b'@PJL SET BOXFILENAME = "boxx"\n'],
+        WaitMode="store", **{KEY + "boxNumber": nibble_text("3"), KEY + "boxFileName": nibble_text(controls)}))
     result.append(refused_case(
         "a hostile box number is refused",
         KEY + "boxNumber: decodes to a text that holds a character the field does not take "
@@ -376,7 +383,7 @@ def cases(public_password: bytes, encoded_password: str | None,
         "(it takes ASCII letters, digits, blanks and punctuation but the quotation mark and the "
         "plus sign)",
         named("Secure", WaitMode="secure",
-              **{KEY + "secureName": nibble_text('ab"\r\n@PJL SET HOLD = OFF\x00')})))
+              **{KEY + "secureName": nibble_text('ab"\r\n@PJL SET HOLD = OFF\u2028\x00')})))
 
     # The application's envelope is kept; its JOB NAME line goes, the header goes in front of
     # its language switch, and its own trailer ends the job.

@@ -53,8 +53,19 @@ def password_bytes(text: str) -> bytes:
 
 
 def quoted_safe(value: bytes) -> bytes:
-    """A quoted PJL value as the filter writes it: without '"' and without C0 and DEL bytes."""
-    return bytes(b for b in value if b != 0x22 and b >= 0x20 and b != 0x7F)
+    """A quoted PJL value as the filter writes it: without '"', C0 and DEL bytes, and without the
+    C1 controls and the line and paragraph separators in UTF-8, also where dropping a byte
+    brings their bytes together."""
+    kept = bytearray()
+    for b in value:
+        if b == 0x22 or b < 0x20 or b == 0x7F:
+            continue
+        kept.append(b)
+        if len(kept) >= 2 and kept[-2] == 0xC2 and 0x80 <= kept[-1] <= 0x9F:
+            del kept[-2:]
+        elif kept[-3:] in (b"\xe2\x80\xa8", b"\xe2\x80\xa9"):
+            del kept[-3:]
+    return bytes(kept)
 
 
 def nfc(text: str) -> bytes:

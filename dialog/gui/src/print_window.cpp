@@ -12,22 +12,19 @@
 #include "gui/snapshot.h"
 #include "message_queue.h"
 #include "toolkit/text.h"
+#include "window_parts.h"
 
 namespace vezel4::gui {
 namespace {
 
-constexpr const char* kWindowTitle = "Print with Vezel4";
-constexpr const char* kIconName = "vezel4-print";
-constexpr int kSpacing = 12;  // between the parts of a window
-constexpr int kBorder = 18;   // around a window's content
+using detail::connectDismissal;
+using detail::kBorder;
+using detail::kSpacing;
+using detail::kWindowTitle;
+using detail::setMargins;
+using detail::textLabel;
 
-// A label at the start of its cell, in the window's text colour or dimmed.
-GtkWidget* textLabel(const std::string& text, bool dim = false) {
-  GtkWidget* label = gtk_label_new(text.c_str());
-  gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
-  if (dim) gtk_widget_add_css_class(label, "dim-label");
-  return label;
-}
+constexpr const char* kIconName = "vezel4-print";
 
 // The label before a row of the window's header, aligned to the right of its column.
 GtkWidget* rowLabel(const char* text) {
@@ -35,29 +32,6 @@ GtkWidget* rowLabel(const char* text) {
   gtk_label_set_xalign(GTK_LABEL(label), 1.0F);
   gtk_widget_add_css_class(label, "dim-label");
   return label;
-}
-
-void setMargins(GtkWidget* widget, int vertical, int horizontal) {
-  gtk_widget_set_margin_top(widget, vertical);
-  gtk_widget_set_margin_bottom(widget, vertical);
-  gtk_widget_set_margin_start(widget, horizontal);
-  gtk_widget_set_margin_end(widget, horizontal);
-}
-
-// Connects the click of `button` and the close request of `window` to owner->dismiss().
-template <class Owner>
-void connectDismissal(detail::Connections& connections, GtkWidget* button, GtkWindow* window,
-                      Owner* owner) {
-  connections.connect(
-      button, "clicked", +[](GtkButton*, gpointer data) { static_cast<Owner*>(data)->dismiss(); },
-      owner);
-  connections.connect(
-      window, "close-request",
-      +[](GtkWindow*, gpointer data) -> gboolean {
-        static_cast<Owner*>(data)->dismiss();
-        return TRUE;
-      },
-      owner);
 }
 
 void setBold(GtkWidget* label) {
@@ -81,87 +55,6 @@ void showError(const std::string& message) {
   detail::MessageQueue messages(nullptr);
   messages.show(GTK_MESSAGE_ERROR, message, [&closed] { closed = true; });
   while (!closed) g_main_context_iteration(nullptr, TRUE);
-}
-
-// --- The printer chooser -------------------------------------------------------------------------
-
-class QueueChooser::Impl {
- public:
-  explicit Impl(const std::vector<std::string>& queues)
-      : queues_(queues), window_(GTK_WINDOW(g_object_ref(gtk_window_new()))) {
-    gtk_window_set_title(window_, kWindowTitle);
-    gtk_window_set_resizable(window_, FALSE);
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing);
-    setMargins(box, kBorder, kBorder);
-    gtk_box_append(GTK_BOX(box), textLabel("Print on which Vezel4 printer?"));
-
-    std::vector<const char*> names;
-    for (const std::string& queue : queues_) names.push_back(queue.c_str());
-    names.push_back(nullptr);
-    list_ = gtk_drop_down_new_from_strings(names.data());
-    gtk_widget_set_size_request(list_, 280, -1);
-    gtk_box_append(GTK_BOX(box), list_);
-
-    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_widget_set_halign(buttons, GTK_ALIGN_END);
-    gtk_widget_set_margin_top(buttons, 6);
-    cancel_ = gtk_button_new_with_mnemonic("_Cancel");
-    choose_ = gtk_button_new_with_mnemonic("C_ontinue");
-    gtk_widget_add_css_class(choose_, "suggested-action");
-    gtk_box_append(GTK_BOX(buttons), cancel_);
-    gtk_box_append(GTK_BOX(buttons), choose_);
-    gtk_box_append(GTK_BOX(box), buttons);
-    gtk_window_set_child(window_, box);
-    gtk_window_set_default_widget(window_, choose_);
-
-    connections_.connect(
-        choose_, "clicked",
-        +[](GtkButton*, gpointer data) {
-          auto* self = static_cast<Impl*>(data);
-          const guint selected = gtk_drop_down_get_selected(GTK_DROP_DOWN(self->list_));
-          if (selected < self->queues_.size()) self->choice_ = self->queues_[selected];
-          self->dismiss();
-        },
-        this);
-    connectDismissal(connections_, cancel_, window_, this);
-  }
-
-  ~Impl() {
-    connections_.disconnectAll();
-    gtk_window_destroy(window_);
-    g_object_unref(window_);
-  }
-
-  // Answered: with the choice made, or none.
-  void dismiss() {
-    answered_ = true;
-    gtk_widget_set_visible(GTK_WIDGET(window_), FALSE);
-  }
-
-  std::vector<std::string> queues_;
-  GtkWindow* window_;
-  GtkWidget* list_ = nullptr;
-  GtkWidget* choose_ = nullptr;
-  GtkWidget* cancel_ = nullptr;
-  bool answered_ = false;
-  std::optional<std::string> choice_;
-  detail::Connections connections_;
-};
-
-QueueChooser::QueueChooser(const std::vector<std::string>& queues)
-    : impl_(std::make_unique<Impl>(queues)) {}
-QueueChooser::~QueueChooser() = default;
-GtkWindow* QueueChooser::window() const noexcept { return impl_->window_; }
-GtkWidget* QueueChooser::queueList() const noexcept { return impl_->list_; }
-GtkWidget* QueueChooser::chooseButton() const noexcept { return impl_->choose_; }
-GtkWidget* QueueChooser::cancelButton() const noexcept { return impl_->cancel_; }
-bool QueueChooser::answered() const noexcept { return impl_->answered_; }
-const std::optional<std::string>& QueueChooser::choice() const noexcept { return impl_->choice_; }
-
-std::optional<std::string> QueueChooser::run() {
-  gtk_window_present(impl_->window_);
-  while (!impl_->answered_) g_main_context_iteration(nullptr, TRUE);
-  return impl_->choice_;
 }
 
 // --- The print window ----------------------------------------------------------------------------

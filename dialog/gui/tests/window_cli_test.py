@@ -3,7 +3,10 @@
 pictures --screenshot writes (read back from the PNG files), the command line's actions carried
 out before the window, the exit statuses, and the message without a display.
 
-Usage: window_cli_test.py --program PATH --ppd PATH --bundles DIR [unittest options]
+Usage: window_cli_test.py --program PATH --ppd PATH --bundles DIR --panels NAME...
+                          [unittest options]
+
+--panels names the product's panel bundles, in the dialog's order.
 """
 
 from __future__ import annotations
@@ -21,9 +24,12 @@ from pathlib import Path
 
 ARGS: argparse.Namespace
 
-PANELS = ["SecurityPanel", "ImageLayoutPanel", "FinishingPanel", "SetupPanel"]
-PICTURES = [*PANELS, "Summary"]
 PASSWORD = "pa55word"
+
+
+def tab_pictures() -> list[str]:
+    """The pictures --screenshot draws: one per panel, then the Summary tab's."""
+    return [*ARGS.panels, "Summary"]
 
 
 def run(*args: str, env: dict[str, str] | None = None, stdin: str = "") -> subprocess.CompletedProcess:
@@ -102,14 +108,14 @@ class Screenshots(unittest.TestCase):
             done = self.shoot(folder)
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertEqual(sorted(p.name for p in folder.iterdir()),
-                             sorted(f"{name}.png" for name in PICTURES))
-            pictures = {name: Png(folder / f"{name}.png") for name in PICTURES}
+                             sorted(f"{name}.png" for name in tab_pictures()))
+            pictures = {name: Png(folder / f"{name}.png") for name in tab_pictures()}
             sizes = {(p.width, p.height) for p in pictures.values()}
             self.assertEqual(len(sizes), 1, f"the tabs were drawn at different sizes: {sizes}")
             width, height = sizes.pop()
             # The window holds the largest panel's view, the header and the buttons, and fits a
             # screen.
-            views = [nib_size(name) for name in PANELS]
+            views = [nib_size(name) for name in ARGS.panels]
             self.assertGreaterEqual(width, max(w for w, _ in views))
             self.assertGreater(height, max(h for _, h in views) + 100)
             self.assertLess(width, 1280)
@@ -120,7 +126,7 @@ class Screenshots(unittest.TestCase):
                     self.assertGreater(len(picture.colours()), 20)
             # Each tab draws its own page.
             drawn = {name: b"".join(p.rows) for name, p in pictures.items()}
-            self.assertEqual(len(set(drawn.values())), len(PICTURES))
+            self.assertEqual(len(set(drawn.values())), len(tab_pictures()))
 
     def test_the_actions_are_carried_out_first_and_passwords_stay_out(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -143,7 +149,7 @@ class Screenshots(unittest.TestCase):
             done = self.shoot(Path(tmp), "--select", "WaitMode=secure")
             self.assertEqual(done.returncode, 3, done.stderr)
             self.assertRegex(done.stderr, r"vezel4-print: alert: Secure print has been turned off")
-            self.assertEqual(len(list(Path(tmp).glob("*.png"))), len(PICTURES))
+            self.assertEqual(len(list(Path(tmp).glob("*.png"))), len(tab_pictures()))
 
 
 class CommandLine(unittest.TestCase):
@@ -183,6 +189,7 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for name in ["program", "ppd", "bundles"]:
         parser.add_argument(f"--{name}", required=True, type=Path)
+    parser.add_argument("--panels", required=True, nargs="+")
     ARGS, rest = parser.parse_known_args()
     return 0 if unittest.main(argv=[sys.argv[0], *rest], exit=False).result.wasSuccessful() else 1
 

@@ -14,6 +14,8 @@
 #include "dialog/print_job.h"
 #include "gtk_test_support.h"
 #include "gui/print_window.h"
+#include "gui/queue_chooser.h"
+#include "test_support/case_name.h"
 #include "toolkit/toolkit.h"
 #include "window_support.h"
 
@@ -156,10 +158,8 @@ TEST_P(Constraint, GreysTheChoiceAsSoonAsItsCauseIsClicked) {
   for (const auto& [key, value] : c.options) EXPECT_EQ(option(options, key), value) << key;
 }
 
-std::string caseName(const ::testing::TestParamInfo<ConstraintCase>& info) {
-  return info.param.name;
-}
-INSTANTIATE_TEST_SUITE_P(Window, Constraint, ::testing::ValuesIn(kConstraintCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Window, Constraint, ::testing::ValuesIn(kConstraintCases),
+                         testing_support::CaseName{});
 
 TEST(Window, TheNinthCharacterOfTheAccountNameIsNeverShown) {
   const OpenWindow w(kProductPpd);

@@ -41,17 +41,14 @@
 #include "contract/job_options.h"
 #include "cupsapi/ppd.h"
 #include "host/host.h"
+#include "panels/panel_bundles.h"
 #include "toolkit/toolkit.h"
 
 namespace vezel4::dialog {
 
-// The bundle identifiers (panel kinds) whose panels come first, in this order.
-inline constexpr std::string_view kBundleOrder[] = {
-    "local.orvane.print.pde.vezel4.Security",
-    "local.orvane.print.pde.vezel4.ImageLayout",
-    "local.orvane.print.pde.vezel4.Finishing",
-    "local.orvane.print.pde.vezel4.Setup",
-};
+// The bundle identifiers (panel kinds) whose panels come first, in this order: the product's
+// panels.
+inline constexpr const auto& kBundleOrder = panels::kPanelBundleIdentifiers;
 
 // Print-settings keys the dialog itself writes.
 inline constexpr std::string_view kJobNameKey = contract::kJobName;

@@ -29,8 +29,11 @@ struct FilterConfig {
 // copies options [file]) with `ppdPath` (the PPD environment variable, or null). Writes the job
 // in its PJL envelope to standardOutput and returns the exit status:
 //   1 for a wrong argument count, an input file that cannot be opened or read, a PPD that cannot
-//     be opened, a write error on the output, or a cancelled job (whose PJL job is closed);
+//     be opened, a write error on the output, or a cancelled job;
 //   0 otherwise, an empty input included (nothing is written then).
+// Once `config.cancel` is set no more input is read: what was read is written, then the PJL
+// trailer that closes the job, and the cancel is logged as a "DEBUG:" line saying whether the
+// job was closed (never as an "ERROR:" line, even when the output failed after it).
 int runFilter(std::span<const std::string_view> arguments, const char* ppdPath, FilterStreams streams,
               const FilterConfig& config = {});
 

@@ -11,8 +11,9 @@
 
 namespace vezel4::filter {
 
-// Set (to non-zero) by the SIGTERM handler when the spooler cancels the job. Readers and writers
-// that are interrupted while it is set give up with ECANCELED instead of retrying.
+// Set (to non-zero) by the SIGTERM handler when the spooler cancels the job. Readers given the
+// flag read nothing more once it is set: an interrupted read gives up with ECANCELED. Writers
+// take no flag: what a cancelled job still writes (its PJL trailer) must reach the device.
 using CancelFlag = volatile std::sig_atomic_t;
 
 struct ReadResult {
@@ -32,7 +33,7 @@ class ByteSource {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Writes all of `bytes`; returns 0, or the errno of the failure (ECANCELED when cancelled).
+  // Writes all of `bytes`; returns 0, or the errno of the failure.
   virtual int write(std::span<const char> bytes) noexcept = 0;
   // Writes all of every run, in order, with the same result as one write of their bytes put
   // together. This form writes them one after the other; a sink that can gather overrides it.
@@ -68,17 +69,17 @@ class FileSource final : public ByteSource {
   const CancelFlag* cancel_;
 };
 
-// A file descriptor, written with write(2), or writev(2) for runs, until every byte is out. Does
-// not own the descriptor.
+// A file descriptor, written with write(2), or writev(2) for runs, until every byte is out: a
+// write that a signal interrupts is resumed where it stopped, and a descriptor that takes
+// nothing for now (a slow reader's full pipe) is waited for. Does not own the descriptor.
 class FdSink final : public ByteSink {
  public:
-  explicit FdSink(int fd, const CancelFlag* cancel = nullptr) noexcept : fd_(fd), cancel_(cancel) {}
+  explicit FdSink(int fd) noexcept : fd_(fd) {}
   int write(std::span<const char> bytes) noexcept override;
   int writeRuns(std::span<const std::span<const char>> runs) noexcept override;
 
  private:
   int fd_;
-  const CancelFlag* cancel_;
 };
 
 // Bytes held in memory. `chunk` limits what one read returns (0: no limit), so tests can model

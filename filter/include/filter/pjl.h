@@ -50,9 +50,11 @@ void OutputPassword(Output& out, std::string_view prefix, std::span<const char> 
 // Writes the PJL job header for the job options: the two comments (contract::kPjlHeaderComment
 // and the settings' driver version), STRINGCODESET, JOBNAME, USERNAME, OVCOE, then the
 // output-mode, account-track and user-authentication lines. Quoted values that come from job
-// options lose '"' and every control byte (0x00-0x1F, 0x7F), decoded values and the job name used
-// as box file name are cut to 1023 bytes at a character boundary, and the box number is written
-// as its decimal digits only, so no job option can end a quoted value or a PJL line.
+// options lose '"', every control byte (0x00-0x1F, 0x7F), the C1 controls U+0080-U+009F and the
+// separators U+2028, U+2029 written in UTF-8 (bytes that are not UTF-8 stay otherwise), decoded
+// values and the job name used as box file name are cut to 1023 bytes at a character boundary,
+// and the box number is written as its decimal digits only, so no job option can end a quoted
+// value or a PJL line. Password lines are written raw (see OutputPassword).
 void WritePJLHeader(const cupsapi::JobOptions& options, Output& out,
                     const HeaderSettings& settings = HeaderSettings::configured());
 

@@ -6,8 +6,10 @@
 // nib's name), its panel kind (also its bundle identifier, under which its strings are found),
 // the selector of its action method, its three log lines, the rows of its panel table and of its
 // control table (each naming the nib outlet of its control), and its PPD key table. Its panel
-// class derives from PanelSkeleton, declares its outlets and lists them in connectOutlets; its
-// plug-in class derives from PanelPlugInOf<its panel class>. Everything else is here.
+// class derives from PanelSkeleton, declares its outlets and lists them in connectOutlets (a
+// panel of PPD options only derives from FeaturePanel, which makes its tables and outlets from one
+// row list: feature_panel.h); its plug-in class derives from PanelPlugInOf<its panel class>.
+// Everything else is here.
 //
 // A panel's life, as the dialog drives it:
 //   creation    PDEPanelsForType → initWithCallback: the nib and the tables (with a PPD only),
@@ -45,6 +47,7 @@
 #include "host/plugin.h"
 #include "panelkit/control_table.h"
 #include "panelkit/session.h"
+#include "panelkit/session_records.h"
 #include "panelkit/ui_constraints.h"
 #include "toolkit/object.h"
 #include "toolkit/view.h"
@@ -102,10 +105,10 @@ struct PanelDefinition {
   std::string_view panelKind;       // e.g. "local.orvane.print.pde.vezel4.Finishing"
   std::string_view actionSelector;  // e.g. "FinishingAction:", sent by every control of the nib
   PanelLogLines log;
-  std::span<const PanelRowSpec> panelRows;  // without the end row
+  std::span<const PanelRowSpec> panelRows = {};  // without the end row
   // The control table's source rows (an all-zero row may follow them) and how many of them
   // CTblCreate takes.
-  std::span<const ControlSourceSpec> controlSources;
+  std::span<const ControlSourceSpec> controlSources = {};
   std::int16_t controlSourceCount = 0;
   // The PPD key table (ended by a row with an empty key) and its rows before the end row.
   const PPDKeyTableRow* ppdKeyTable = nullptr;

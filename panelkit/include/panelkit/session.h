@@ -1,51 +1,32 @@
 #pragma once
-// The panel session record and the core context record, the thin accessors over the print
-// dialog that the framework uses, and the three core functions.
+// The thin accessors over the print dialog that the framework uses, and the three core
+// functions, on the session record and the core context record (session_records.h).
 //
-// A panel object embeds one OVSession (mSession) and one PDECoreContext (mCoreContext) for its
-// whole life and passes the address of its session record (mOVSession) to every framework call.
-// The session record reaches the dialog through the host callback object: the printing session
-// is asked of the callback the first time it is needed and then kept. Everything the records
-// point at is borrowed: the panel keeps the callback object and the bundle alive, and the
-// callback keeps the session, the settings and the page format alive.
+// Everything reaches the dialog through the session record's host callback object: the printing
+// session is asked of the callback the first time it is needed and then kept. Accessor results
+// are the printing services' statuses (host/print.h); -1 for a null session record or a null
+// output reference.
 //
-// Accessor results are the printing services' statuses (host/print.h); -1 for a null session
-// record or a null output reference.
+// Only the records' names are needed here, so this header includes neither the option model nor
+// the constraint engine that the core context holds; a part of the framework that uses the
+// accessors does not depend on them.
 
 #include <string_view>
 
 #include "cf/cf.h"
 #include "contract/job_options.h"
-#include "host/bundle.h"
-#include "host/plugin.h"
 #include "host/print.h"
 #include "host/system.h"
-#include "panelkit/ppd_option.h"
-#include "panelkit/ui_constraints.h"
 
 namespace vezel4::panelkit {
+
+struct OVSession;
+struct PDECoreContext;
+struct PPDUIOption;
 
 // The product word: the top-level print-settings key of the product dictionary, which holds one
 // model dictionary per print queue.
 inline constexpr std::string_view kPPDProductName = contract::kProductDictionaryKey;
-
-// The panel's printer-related state (mCoreContext). Neither copied nor moved.
-struct PDECoreContext {
-  cf::StringRef pluginName;      // not filled in this system
-  cf::StringRef title;           // not filled in this system
-  cf::StringRef ppdProductName;  // "vezel4" once initialised
-  cf::StringRef printQueueName;  // the current printer's identifier at initialisation
-  PPDUIOption ppdPapers;         // the PPD's "PageSize" option
-  UIConstraintsList CstList;     // the constraint engine's; the core functions never touch it
-};
-
-// How the framework reaches the print dialog (mSession). All members are borrowed.
-struct OVSession {
-  host::PMPrintSession* session = nullptr;    // fetched from `object` on first use, then kept
-  host::PDEPluginCallback* object = nullptr;  // the panel's callback object
-  PDECoreContext* Context = nullptr;          // the panel's mCoreContext
-  host::NSBundle* Bundle = nullptr;           // the panel's plug-in bundle
-};
 
 // The record's printing session, asked of the callback object the first time only (a null
 // answer is asked again next time); null for a null record or one without a callback object.

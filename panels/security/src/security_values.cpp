@@ -7,7 +7,7 @@
 #include "codec/cipher.h"
 #include "codec/encoding.h"
 #include "codec/key_table.h"
-#include "host/system.h"
+#include "toolkit/log.h"
 #include "panelkit/foundation.h"
 
 namespace vezel4::security {
@@ -31,7 +31,7 @@ cf::StringRef textOf(const cf::Object* value) {
 // provisioning file, key material included).
 std::optional<codec::KeyTable> passwordKeyTable() {
   codec::KeyTableResult result = codec::installedKeyTable();
-  if (!result.table) host::NSLog("[Security] no password key table: passwords are not stored");
+  if (!result.table) toolkit::NSLog("[Security] no password key table: passwords are not stored");
   return std::move(result.table);
 }
 

@@ -12,7 +12,7 @@
 #include "codec/cipher.h"
 #include "codec/encoding.h"
 #include "codec/key_table.h"
-#include "host/system.h"
+#include "toolkit/log.h"
 #include "test_support.h"
 
 namespace vezel4::security {
@@ -140,7 +140,7 @@ TEST(SaveEditTextPassword, AKeyTableThatCannotBeHadStoresNothingAndLogsNoReason)
   const ScopedEnvironment table{"VEZEL4_KEY_TABLE", provisioning.path()};
   const auto model = cf::MutableDictionary::create();
   model->setValue(kKey, str("earlier"));
-  const host::ScopedLogCapture log;
+  const toolkit::ScopedLogCapture log;
   SaveEditTextPassword(model.get(), kKey, kPasswordKeyId, kPasswordKeySubId, str("pw").get());
   EXPECT_EQ(stored(*model), "earlier");
   cf::StringRef out = str("kept");

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "test_support/case_name.h"
+
 namespace vezel4::security::testing {
 
 inline constexpr const char* kSecureName = "local.orvane.printers.vezel4.secureName";
@@ -23,13 +25,7 @@ inline constexpr const char* kUserKey = "local.orvane.printers.vezel4.userKey";
 inline constexpr const char* kSectionName = "local.orvane.printers.vezel4.sectionName";
 inline constexpr const char* kSectionKey = "local.orvane.printers.vezel4.sectionKey";
 
-// Names parameterised cases after their `name` field.
-struct CaseName {
-  template <class Param>
-  std::string operator()(const ::testing::TestParamInfo<Param>& param) const {
-    return param.param.name;
-  }
-};
+using testing_support::CaseName;
 
 // The environment variable `name` set to `value` (unset for nullopt) for the scope's duration.
 class ScopedEnvironment {

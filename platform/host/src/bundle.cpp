@@ -7,7 +7,7 @@
 
 #include "cf/cf.h"
 #include "host/bundle_entry.h"
-#include "host/system.h"
+#include "toolkit/log.h"
 #include "toolkit/nib.h"
 
 namespace vezel4::host {
@@ -61,7 +61,7 @@ std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
       cf::readPropertyListFile(folder + "/Info.plist", cf::Mutability::kImmutable));
   auto* identifier = info != nullptr ? cf::as<cf::String>(info->getValue("Identifier")) : nullptr;
   if (identifier == nullptr || identifier->empty()) {
-    NSLog("bundle %s: no Info.plist with an Identifier", folder.c_str());
+    toolkit::NSLog("bundle %s: no Info.plist with an Identifier", folder.c_str());
     return nullptr;
   }
   auto bundle = std::make_shared<NSBundle>(Private{}, folder, cf::share(identifier),
@@ -96,7 +96,10 @@ const StringsTable* NSBundle::table(std::string_view name) {
     if (const auto path = pathForResource(tableName, "strings")) {
       std::string error;
       loaded = StringsTable::parseFile(*path, &error);
-      if (!loaded) NSLog("bundle %s: strings table %s: %s", path_.c_str(), path->c_str(), error.c_str());
+      if (!loaded) {
+        toolkit::NSLog("bundle %s: strings table %s: %s", path_.c_str(), path->c_str(),
+                       error.c_str());
+      }
     }
     it = tables_.emplace(tableName, std::move(loaded)).first;
   }
@@ -123,7 +126,8 @@ cf::StringRef NSBundle::localizedStringForKey(std::string_view key) {
 bool NSBundle::loadNibNamed(std::string_view name, toolkit::NSObject& owner) {
   const auto path = pathForResource(name, "nib");
   if (!path) {
-    NSLog("bundle %s: no nib %.*s", path_.c_str(), static_cast<int>(name.size()), name.data());
+    toolkit::NSLog("bundle %s: no nib %.*s", path_.c_str(), static_cast<int>(name.size()),
+                   name.data());
     return false;
   }
   const toolkit::ClassFactory classes = [this](std::string_view className) {
@@ -135,7 +139,7 @@ bool NSBundle::loadNibNamed(std::string_view name, toolkit::NSObject& owner) {
 bool NSBundle::load() {
   if (entry_ != nullptr) return true;
   if (library_.empty() || library_.find('/') != std::string::npos) {
-    NSLog("bundle %s: no Library to load", path_.c_str());
+    toolkit::NSLog("bundle %s: no Library to load", path_.c_str());
     return false;
   }
   const std::string file = path_ + "/" + library_;
@@ -143,12 +147,13 @@ bool NSBundle::load() {
   void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = ::dlerror();
-    NSLog("bundle %s: %s", path_.c_str(), reason != nullptr ? reason : "cannot be opened");
+    toolkit::NSLog("bundle %s: %s", path_.c_str(), reason != nullptr ? reason : "cannot be opened");
     return false;
   }
   void* symbol = ::dlsym(handle, kBundleEntryPointName);
   if (symbol == nullptr) {
-    NSLog("bundle %s: %s has no %s", path_.c_str(), library_.c_str(), kBundleEntryPointName);
+    toolkit::NSLog("bundle %s: %s has no %s", path_.c_str(), library_.c_str(),
+                   kBundleEntryPointName);
     return false;
   }
   entry_ = reinterpret_cast<BundleEntryPoint>(symbol);

@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "host/system.h"
+#include "toolkit/log.h"
 
 namespace vezel4::toolkit {
 namespace {
 
 long presentInLog(const NSAlert& alert) {
-  host::NSLog("Alert: %s", alert.messageText().utf8().c_str());
+  NSLog("Alert: %s", alert.messageText().utf8().c_str());
   return NSAlertDefaultReturn;
 }
 

@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "cf/plist.h"
-#include "host/system.h"
+#include "toolkit/log.h"
 #include "nib_description.h"
 
 namespace vezel4::toolkit {
 namespace {
 
 void logError(std::string_view nibName, const nib::Error& error) {
-  host::NSLog("nib %.*s: line %d: %s", static_cast<int>(nibName.size()), nibName.data(),
+  NSLog("nib %.*s: line %d: %s", static_cast<int>(nibName.size()), nibName.data(),
               error.line, error.message.c_str());
 }
 
@@ -40,7 +40,7 @@ bool loadNib(std::string_view text, NSObject& owner, const ClassFactory& classes
 bool loadNibFile(const std::string& path, NSObject& owner, const ClassFactory& classes) {
   const auto data = cf::createDataWithContentsOfFile(path);
   if (data == nullptr) {
-    host::NSLog("nib %s: cannot be read", path.c_str());
+    NSLog("nib %s: cannot be read", path.c_str());
     return false;
   }
   const auto bytes = data->bytes();

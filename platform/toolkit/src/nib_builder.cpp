@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cf/string.h"
-#include "host/system.h"
+#include "toolkit/log.h"
 #include "nib_description.h"
 #include "toolkit/controls.h"
 #include "toolkit/text.h"
@@ -269,7 +269,7 @@ std::optional<Error> build(const Document& document, const std::shared_ptr<NSObj
   }
   for (const auto& [name, object] : built.outlets) {
     if (!owner->setOutlet(name, object)) {
-      host::NSLog("nib %.*s: the owner takes no outlet %s", static_cast<int>(nibName.size()),
+      NSLog("nib %.*s: the owner takes no outlet %s", static_cast<int>(nibName.size()),
                   nibName.data(), name.c_str());
     }
   }

@@ -13,12 +13,14 @@
 
 #include "codec/cipher.h"
 #include "codec/encoding.h"
+#include "test_support/case_name.h"
 
 namespace vezel4::codectool {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using testing_support::CaseName;
 
 struct ToolRun {
   int status;
@@ -38,6 +40,7 @@ ToolRun run(std::vector<std::string> args, const std::string& input = {}) {
 // ---- Exit status and output of each command -------------------------------------------------------
 
 struct ToolCase {
+  const char* name;
   std::vector<std::string> args;
   std::string input;
   int status;
@@ -66,57 +69,60 @@ TEST_P(ToolCommands, ExitWithTheirStatusAndOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Text, ToolCommands,
     testing::Values(
-        ToolCase{{"encode", "1234"}, "", 0, "31323334\n", ""},
-        ToolCase{{"encode", "\xC3\xA9"}, "", 0, "<3:9\n", ""},
-        ToolCase{{"encode", ""}, "", 0, "\n", ""},
-        ToolCase{{"encode", std::string(1023, 'a')}, "", 0, codec::nibbleEncode(std::string(1023, 'a')) + "\n", ""},
-        ToolCase{{"encode", "ab\xC3"}, "", 2, "", "vezel4-codec: encode: TEXT is not valid UTF-8"},
-        ToolCase{{"encode", std::string(1024, 'a')}, "", 2, "", "TEXT is 1024 bytes long, the limit is 1023"},
-        ToolCase{{"decode", "31323334"}, "", 0, "1234\n", ""},
-        ToolCase{{"decode", "<3:9"}, "", 0, "\xC3\xA9\n", ""},
-        ToolCase{{"decode", ""}, "", 0, "\n", ""},
-        ToolCase{{"decode", "3132333"}, "", 2, "", "decode: ENCODED is not nibble text: its length is odd"},
-        ToolCase{{"decode", "31A2"}, "", 2, "", "ENCODED is not nibble text: character 3 is not one of"},
-        ToolCase{{"decode", "31\xC3\xA9"}, "", 2, "", "ENCODED is not ASCII"},
-        ToolCase{{"decode", std::string(1024, '3')}, "", 2, "", "1024 characters long, the limit is 1023"},
-        ToolCase{{"decode", "<3"}, "", 2, "", "ENCODED does not decode to valid UTF-8"},
-        ToolCase{{"hex-encode", "31:?"}, "", 0, "33313a3f\n", ""},
-        ToolCase{{"hex-encode", "Hi there"}, "", 0, "4869207468657265\n", ""},
-        ToolCase{{"hex-encode", "a\tb"}, "", 2, "", "character 2 (0x09) is a control character below 0x10"},
-        ToolCase{{"hex-encode", "\xC3\xA9"}, "", 2, "", "hex-encode: TEXT is not ASCII"},
-        ToolCase{{"hex-decode", "33313a3f"}, "", 0, "31:?\n", ""},
-        ToolCase{{"hex-decode", "33313A3F"}, "", 0, "31:?\n", ""},
-        ToolCase{{"hex-decode", "333"}, "", 2, "", "HEX is not hex text: its length is odd"},
-        ToolCase{{"hex-decode", "3g"}, "", 2, "", "character 2 is not a hex digit"},
-        ToolCase{{"hex-decode", "3109"}, "", 2, "", "pair 2 (09) is not a character code from 10 to 7f"},
-        ToolCase{{"hex-decode", "ff"}, "", 2, "", "pair 1 (ff) is not a character code"},
-        ToolCase{{"hex-decode", std::string(2048, '3')}, "", 2, "", "2048 characters long, the limit is 2046"}));
+        ToolCase{"encodeDigits", {"encode", "1234"}, "", 0, "31323334\n", ""},
+        ToolCase{"encodeNonAscii", {"encode", "\xC3\xA9"}, "", 0, "<3:9\n", ""},
+        ToolCase{"encodeEmpty", {"encode", ""}, "", 0, "\n", ""},
+        ToolCase{"encodeTheLongestText", {"encode", std::string(1023, 'a')}, "", 0, codec::nibbleEncode(std::string(1023, 'a')) + "\n", ""},
+        ToolCase{"encodeInvalidUtf8", {"encode", "ab\xC3"}, "", 2, "", "vezel4-codec: encode: TEXT is not valid UTF-8"},
+        ToolCase{"encodeTooLong", {"encode", std::string(1024, 'a')}, "", 2, "", "TEXT is 1024 bytes long, the limit is 1023"},
+        ToolCase{"decodeDigits", {"decode", "31323334"}, "", 0, "1234\n", ""},
+        ToolCase{"decodeNonAscii", {"decode", "<3:9"}, "", 0, "\xC3\xA9\n", ""},
+        ToolCase{"decodeEmpty", {"decode", ""}, "", 0, "\n", ""},
+        ToolCase{"decodeOddLength", {"decode", "3132333"}, "", 2, "", "decode: ENCODED is not nibble text: its length is odd"},
+        ToolCase{"decodeBadCharacter", {"decode", "31A2"}, "", 2, "", "ENCODED is not nibble text: character 3 is not one of"},
+        ToolCase{"decodeNotAscii", {"decode", "31\xC3\xA9"}, "", 2, "", "ENCODED is not ASCII"},
+        ToolCase{"decodeTooLong", {"decode", std::string(1024, '3')}, "", 2, "", "1024 characters long, the limit is 1023"},
+        ToolCase{"decodeInvalidUtf8", {"decode", "<3"}, "", 2, "", "ENCODED does not decode to valid UTF-8"},
+        ToolCase{"hexEncodeText", {"hex-encode", "31:?"}, "", 0, "33313a3f\n", ""},
+        ToolCase{"hexEncodeBlanks", {"hex-encode", "Hi there"}, "", 0, "4869207468657265\n", ""},
+        ToolCase{"hexEncodeControlCharacter", {"hex-encode", "a\tb"}, "", 2, "", "character 2 (0x09) is a control character below 0x10"},
+        ToolCase{"hexEncodeNotAscii", {"hex-encode", "\xC3\xA9"}, "", 2, "", "hex-encode: TEXT is not ASCII"},
+        ToolCase{"hexDecodeLowerCase", {"hex-decode", "33313a3f"}, "", 0, "31:?\n", ""},
+        ToolCase{"hexDecodeUpperCase", {"hex-decode", "33313A3F"}, "", 0, "31:?\n", ""},
+        ToolCase{"hexDecodeOddLength", {"hex-decode", "333"}, "", 2, "", "HEX is not hex text: its length is odd"},
+        ToolCase{"hexDecodeNotHex", {"hex-decode", "3g"}, "", 2, "", "character 2 is not a hex digit"},
+        ToolCase{"hexDecodeControlCode", {"hex-decode", "3109"}, "", 2, "", "pair 2 (09) is not a character code from 10 to 7f"},
+        ToolCase{"hexDecodeHighCode", {"hex-decode", "ff"}, "", 2, "", "pair 1 (ff) is not a character code"},
+        ToolCase{"hexDecodeTooLong", {"hex-decode", std::string(2048, '3')}, "", 2, "", "2048 characters long, the limit is 2046"}),
+    CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, ToolCommands,
-    testing::Values(ToolCase{{}, "", 2, "", "A subcommand is required"},
-                    ToolCase{{"frobnicate"}, "", 2, "", "A subcommand is required"},
-                    ToolCase{{"encode"}, "", 2, "", "TEXT is required"},
-                    ToolCase{{"encode", "a", "b"}, "", 2, "", "encode: unexpected argument 'b'"},
-                    ToolCase{{"--key-table"}, "", 2, "", "--key-table: 1 required FILE missing"}));
+    testing::Values(ToolCase{"noSubcommand", {}, "", 2, "", "A subcommand is required"},
+                    ToolCase{"unknownSubcommand", {"frobnicate"}, "", 2, "", "A subcommand is required"},
+                    ToolCase{"encodeWithoutText", {"encode"}, "", 2, "", "TEXT is required"},
+                    ToolCase{"encodeWithTwoTexts", {"encode", "a", "b"}, "", 2, "", "encode: unexpected argument 'b'"},
+                    ToolCase{"keyTableWithoutFile", {"--key-table"}, "", 2, "", "--key-table: 1 required FILE missing"}),
+    CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Passwords, ToolCommands,
     testing::Values(
-        ToolCase{{"encode-password"}, "\n", 0, "\n", ""},  // the empty password is stored empty
-        ToolCase{{"encode-password"}, "", 2, "", "encode-password: nothing on the standard input"},
-        ToolCase{{"encode-password"}, std::string(65, 'p') + "\n", 2, "",
+        ToolCase{"encodeEmptyPassword", {"encode-password"}, "\n", 0, "\n", ""},  // the empty password is stored empty
+        ToolCase{"encodeNoInput", {"encode-password"}, "", 2, "", "encode-password: nothing on the standard input"},
+        ToolCase{"encodePasswordTooLong", {"encode-password"}, std::string(65, 'p') + "\n", 2, "",
                  "the password is 65 bytes long, the limit is 64"},
-        ToolCase{{"encode-password"}, "a+b\n", 2, "", "contains '+' or a NUL byte"},
-        ToolCase{{"encode-password"}, "a\0b\n"s, 2, "", "contains '+' or a NUL byte"},
-        ToolCase{{"encode-password"}, "pass\xC3\n", 2, "", "the password is not valid UTF-8"},
-        ToolCase{{"encode-password"}, std::string(5000, 'p'), 2, "", "the input line is longer than 2046 bytes"},
-        ToolCase{{"decode-password"}, "\n", 0, "\n", ""},
-        ToolCase{{"decode-password"}, "3031\n", 2, "", "a password text has 288 characters, this one has 4"},
-        ToolCase{{"decode-password"}, std::string(287, '3') + "g\n", 2, "",
+        ToolCase{"encodePasswordWithPlus", {"encode-password"}, "a+b\n", 2, "", "contains '+' or a NUL byte"},
+        ToolCase{"encodePasswordWithNul", {"encode-password"}, "a\0b\n"s, 2, "", "contains '+' or a NUL byte"},
+        ToolCase{"encodePasswordInvalidUtf8", {"encode-password"}, "pass\xC3\n", 2, "", "the password is not valid UTF-8"},
+        ToolCase{"encodeLineTooLong", {"encode-password"}, std::string(5000, 'p'), 2, "", "the input line is longer than 2046 bytes"},
+        ToolCase{"decodeEmptyPasswordText", {"decode-password"}, "\n", 0, "\n", ""},
+        ToolCase{"decodeShortPasswordText", {"decode-password"}, "3031\n", 2, "", "a password text has 288 characters, this one has 4"},
+        ToolCase{"decodeBadPasswordText", {"decode-password"}, std::string(287, '3') + "g\n", 2, "",
                  "not a password text: characters 287 and 288 are not '3' and a hex digit"},
-        ToolCase{{"decode-password"}, std::string(286, '3') + "\xC3\xA9\n", 2, "", "the password text is not ASCII"},
-        ToolCase{{"decode-password"}, "", 2, "", "nothing on the standard input"}));
+        ToolCase{"decodePasswordTextNotAscii", {"decode-password"}, std::string(286, '3') + "\xC3\xA9\n", 2, "", "the password text is not ASCII"},
+        ToolCase{"decodeNoInput", {"decode-password"}, "", 2, "", "nothing on the standard input"}),
+    CaseName{});
 
 TEST(ToolHelp, IsGeneratedAndExitsWithSuccess) {
   const ToolRun help = run({"--help"});
@@ -153,10 +159,15 @@ std::string filterDecodePassword(std::string_view text) {
   return {cipher.data(), n};
 }
 
-class ToolPasswordRoundTrip : public testing::TestWithParam<std::string> {};
+struct RoundTripCase {
+  const char* name;
+  std::string password;
+};
+
+class ToolPasswordRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(ToolPasswordRoundTrip, DecodesBackWithTheToolAndTheFilter) {
-  const std::string& password = GetParam();
+  const std::string& password = GetParam().password;
   const ToolRun encoded = run({"encode-password"}, password + "\n");
   ASSERT_EQ(encoded.status, 0) << encoded.err;
   ASSERT_EQ(encoded.out.size(), 289U);
@@ -179,8 +190,13 @@ TEST_P(ToolPasswordRoundTrip, DecodesBackWithTheToolAndTheFilter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, ToolPasswordRoundTrip,
-                         testing::Values("1234", "with spaces ", "p\xC3\xA4sswo\xCC\x88rd\xE2\x82\xAC",
-                                         std::string(64, 'Z'), "\"quoted\""));
+                         testing::Values(RoundTripCase{"digits", "1234"},
+                                         RoundTripCase{"trailingBlank", "with spaces "},
+                                         RoundTripCase{"combiningMarkAndEuro",
+                                                       "p\xC3\xA4sswo\xCC\x88rd\xE2\x82\xAC"},
+                                         RoundTripCase{"longest", std::string(64, 'Z')},
+                                         RoundTripCase{"quotes", "\"quoted\""}),
+                         CaseName{});
 
 TEST(ToolPasswordInput, DropsTheCarriageReturnOfACrLfLineAndReadsOnlyTheFirstLine) {
   const ToolRun crlf = run({"encode-password"}, "secret\r\nsecond line\n");

@@ -2,28 +2,47 @@
 // The static tables of the Paper setup panel (bundle SetupPanel), for the panel itself and for
 // tests and benchmarks that work on the real tables.
 //
-// Every option's PPD keyword is also its settings key, its label key and its key in the control
-// table and the PPD key table; the transparency rows' outlets are named ohpInterleave… and
-// ohpOpTray…, their keywords "TransparencyInterleave" and "OHPOpTray". Pop-up IDs are 100 to 106,
-// their labels' IDs 150 to 156.
+// The page's options, one row each in the page's order, make every table (panelkit/
+// feature_panel.h); each option's PPD keyword is also its settings key, its label key and its
+// key in the control table and the PPD key table. The transparency rows' outlets are named
+// ohpInterleave… and ohpOpTray…, their keywords "TransparencyInterleave" and "OHPOpTray". Pop-up
+// IDs are 100 to 106, their labels' IDs 150 to 156.
 
 #include <cstdint>
 
-#include "panelkit/control_table.h"
-#include "panelkit/panel.h"
+#include "panelkit/feature_panel.h"
 
 namespace vezel4::setup {
 
+inline constexpr panelkit::FeatureOption kSetupOptions[] = {
+    panelkit::popUpOption("mediaTypePopUp", "mediaTypeStaticText", "MediaType", 100, 150),
+    panelkit::popUpOption("frontCoverPagePopUp", "frontCoverPageStaticText", "FrontCoverPage", 101,
+                          151),
+    panelkit::popUpOption("frontCoverTrayPopUp", "frontCoverTrayStaticText", "FrontCoverTray", 102,
+                          152),
+    panelkit::popUpOption("backCoverPagePopUp", "backCoverPageStaticText", "BackCoverPage", 103,
+                          153),
+    panelkit::popUpOption("backCoverTrayPopUp", "backCoverTrayStaticText", "BackCoverTray", 104,
+                          154),
+    panelkit::popUpOption("ohpInterleavePopUp", "ohpInterleaveStaticText",
+                          "TransparencyInterleave", 105, 155),
+    panelkit::popUpOption("ohpOpTrayPopUp", "ohpOpTrayStaticText", "OHPOpTray", 106, 156),
+};
+
+// The labels follow all the pop-ups in the control table.
+using SetupTables =
+    panelkit::FeatureTables<kSetupOptions, panelkit::LabelPlacement::kAfterTheControls>;
+
 // Rows of SetupPPDKeyTableSetup before its end row.
-inline constexpr std::int32_t kSetupPPDKeyTableSetupRows = 7;
+inline constexpr std::int32_t kSetupPPDKeyTableSetupRows = SetupTables::kPPDKeyTableRows;
 // The PPD key table: the seven options in the page's order, each with its label as its one
 // related control, then the end row (empty key).
-extern const panelkit::PPDKeyTableRow SetupPPDKeyTableSetup[kSetupPPDKeyTableSetupRows + 1];
+inline constexpr const auto& SetupPPDKeyTableSetup = SetupTables::ppdKeyTable;
 
 // Source rows CTblCreate takes of SetupControlSources.
-inline constexpr std::int16_t kSetupControlSourceCount = 14;
+inline constexpr std::int16_t kSetupControlSourceCount = SetupTables::kControlSourceCount;
 // The control table's source rows: the pop-ups 100 to 106 ('popb'), then their labels 150 to 156
 // ('stxt', keyed by the option they label), then an all-zero row.
-extern const panelkit::ControlSourceSpec SetupControlSources[kSetupControlSourceCount + 1];
+inline constexpr const auto& SetupControlSources = SetupTables::controlSources;
 
 }  // namespace vezel4::setup

@@ -1,16 +1,13 @@
 #pragma once
-// System services: the system version query, the user's Preferences folder, the user's full
-// name and the system log, each with a value a host or a test can set.
+// System services: the system version query, the user's Preferences folder and the user's full
+// name, each with a value a host or a test can set. (The system log is toolkit/log.h.)
 //
 // The values are process-wide and meant to be set by the host at start-up (or by a test) from
 // the thread that runs the panels.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "cf/api.h"
 #include "cf/string.h"
@@ -80,29 +77,5 @@ VEZEL4_PLATFORM_API void setPreferencesFolder(std::optional<std::string> path);
 // login name; the empty string when the account is unknown.
 [[nodiscard]] VEZEL4_PLATFORM_API cf::StringRef NSFullUserName();
 VEZEL4_PLATFORM_API void setFullUserName(std::optional<std::string> name);
-
-// The system log. NSLog formats like printf and writes one line (a line feed is added) to the
-// log sink: standard error unless a sink is installed. Arguments are the caller's; a format
-// from data must go through "%s".
-VEZEL4_PLATFORM_API void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Receives every log line, without its line feed.
-using LogSink = std::function<void(std::string_view line)>;
-// Installs `sink` and returns the one it replaces; an empty sink restores standard error.
-VEZEL4_PLATFORM_API LogSink setLogSink(LogSink sink);
-
-// Collects the log lines written during its lifetime (and keeps them from standard error).
-class VEZEL4_PLATFORM_API ScopedLogCapture {
- public:
-  ScopedLogCapture();
-  ScopedLogCapture(const ScopedLogCapture&) = delete;
-  ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
-  ~ScopedLogCapture();
-  [[nodiscard]] const std::vector<std::string>& lines() const noexcept { return lines_; }
-
- private:
-  std::vector<std::string> lines_;
-  LogSink previous_;
-};
 
 }  // namespace vezel4::host
