@@ -2,6 +2,7 @@
 // typed values against the Security page's own encoded values, job-password, the refusals, the
 // job's title and user, the queue's defaults.
 #include "filter/job_controls.h"
+#include "test_support/case_name.h"
 
 #include <pwd.h>
 
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"WaitMode", "secure"}, {kKey + "secureName", name("secureName", "77")},
                      {kKey + "secureKey", password("secureKey", "4711")}},
                     "@PJL SET OVJOBID = \"77\"\n@PJL SET HOLDKEY = \""}),
-    [](const testing::TestParamInfo<Equivalence>& param) { return std::string{param.param.name}; });
+    testing_support::CaseName{});
 
 TEST(TypedValues, TheSecurePrintPasswordIsSentAsCipherBytesOnly) {
   const Result r = runWith({{"WaitMode", "secure"}, {"OVSecureID", "Custom.1234"}, {"OVSecurePassword", "Custom." + kSecurePassword}});
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "job-password: the PIN is longer than the field's 8 characters"},
         Refusal{"JobPasswordWithAPlusSign", {{"job-password", "12+4"}},
                 "job-password: the PIN holds a character the field does not take " + kAsciiField}),
-    [](const testing::TestParamInfo<Refusal>& param) { return std::string{param.param.name}; });
+    testing_support::CaseName{});
 
 TEST(Refused, JobPasswordWhenTheUsersNameCannotBeTheIdentifier) {
   // 17 characters: one more than the identifier field takes.
