@@ -16,6 +16,7 @@ set(VEZEL4_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/vezel4" CACHE PATH
   "Folder (below the install prefix) of the platform library")
 set(VEZEL4_BUNDLE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/vezel4/panels" CACHE PATH
   "Folder (below the install prefix) of the panel bundles: the plug-in folder the host loads")
+set(VEZEL4_BUNDLE_INSTALL_FULL_DIR "${CMAKE_INSTALL_PREFIX}/${VEZEL4_BUNDLE_INSTALL_DIR}")
 # Where bundles are laid out in the build tree, so a host can open them before installation.
 set(VEZEL4_BUNDLE_BUILD_DIR "${PROJECT_BINARY_DIR}/bundles")
 

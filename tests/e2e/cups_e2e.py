@@ -28,7 +28,7 @@ from typing import Callable
 from pjl_rules import (BORDER, ENTER_POSTSCRIPT, JOB_NAME, KEY, UEL, UEL_PJL_JOB, enveloped,
                        first_difference, full_user_name, header, nfc, nibble_text, password_bytes,
                        password_text, quoted_safe, without_final_ctrl_d)
-from private_cups import PrivateCups, reference_ppd, run, unavailable
+from private_cups import PrivateCups, reference_ppd, report, run, unavailable
 
 # ---------------------------------------------------------------------------------------------
 # What the device must receive
@@ -479,18 +479,6 @@ def check_refused(cups: PrivateCups, queue: str, job_id: int, state: str, messag
     return problems
 
 
-def report(name: str, problems: list[str], log: str = "") -> int:
-    if not problems:
-        print(f"ok    {name}")
-        return 0
-    print(f"FAIL  {name}")
-    for problem in problems:
-        print("    " + problem.replace("\n", "\n    "))
-    if log:
-        print("    log:\n      " + log.replace("\n", "\n      "))
-    return 1
-
-
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--filter", required=True, type=Path, help="the built OVVezel4Filter")
@@ -529,7 +517,7 @@ def main() -> int:
         if not args.case:
             checked += 1
             problems = check_ipp_attributes(cups, ppd)
-            failures += report("IPP clients see PIN printing and the finishings", problems)
+            failures += not report("IPP clients see PIN printing and the finishings", problems)
         submitted: list[tuple[Case, int, Path, int | None, Path | None, int | None]] = []
         for number, case in enumerate(selected, 1):
             document = cups.root / f"job{number}.ps"
@@ -574,7 +562,9 @@ def main() -> int:
                           if line.startswith("E ")]
                 if errors:
                     problems.append("error lines: " + "\n".join(errors))
-            failures += report(f"{case.name} (job {job_id})", problems, cups.job_log(job_id))
+            if not report(f"{case.name} (job {job_id})", problems):
+                failures += 1
+                print("    log:\n      " + cups.job_log(job_id).replace("\n", "\n      "))
     finally:
         cups.stop()
     elapsed = time.monotonic() - started

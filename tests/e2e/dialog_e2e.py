@@ -26,7 +26,7 @@ from pathlib import Path
 
 from pjl_rules import (enveloped, first_difference, full_user_name, header, nfc,
                        password_bytes, without_final_ctrl_d)
-from private_cups import PrivateCups, reference_ppd, run, unavailable
+from private_cups import PrivateCups, reference_ppd, report, run, unavailable
 
 JOB = b"".join([
     b"%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n",
@@ -135,14 +135,8 @@ def main() -> int:
             checks.append(("the queue's PPD, and what CUPS refuses",
                            lambda n: check_queue(cups, n, args, ppd, env)))
         for number, (name, run_check) in enumerate(checks, 1):
-            problems = run_check(number)
-            if problems:
+            if not report(name, run_check(number)):
                 failures += 1
-                print(f"FAIL  {name}")
-                for problem in problems:
-                    print("    " + problem.replace("\n", "\n    "))
-            else:
-                print(f"ok    {name}")
     finally:
         cups.stop()
     elapsed = time.monotonic() - started

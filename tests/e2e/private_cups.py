@@ -5,7 +5,7 @@ the system's helpers and the product filter), listens on a free loopback port, a
 the pid it was started with. It needs root: cupsd runs only root-owned filters and switches to
 the "lp" user.
 
-    cups = PrivateCups(Path("build/filter/OVVezel4Filter"), keep=False)
+    cups = PrivateCups(Path("build/filter/OVVezel4Filter"), keep=False)   # None: the installed one
     try:
         cups.start()
         output = cups.add_queue("q", Path("ppd/orvane-vezel4.ppd"))   # a file: queue
@@ -142,14 +142,24 @@ def run(*args: str, **kwargs) -> subprocess.CompletedProcess:
 
 
 def install_root_program(source: Path, target: Path) -> None:
-    """CUPS runs only programs that are root-owned, writable by nobody else, in such a folder."""
-    shutil.copyfile(source, target)
-    os.chown(target, 0, 0)
-    os.chmod(target, 0o755)
+    """CUPS runs only programs that are root-owned, writable by nobody else, in such a folder.
+    The copy takes the place of whatever `target` is and never writes through it: a link into
+    the system's server-bin would have an installed program overwritten."""
+    staged = target.with_name(f".{target.name}.new")
+    shutil.copyfile(source, staged)
+    os.chown(staged, 0, 0)
+    os.chmod(staged, 0o755)
+    os.replace(staged, target)
+
+
+PRODUCT_FILTER = "OVVezel4Filter"
+PASS_THROUGH = "vezel4-e2e-pass-through"
 
 
 class PrivateCups:
-    def __init__(self, product_filter: Path, keep: bool):
+    def __init__(self, product_filter: Path | None, keep: bool):
+        """`product_filter` is the filter the queues run (a build's, copied in); None runs the
+        one installed in the system's server-bin folder (by a link)."""
         self.keep = keep
         self.root = Path(tempfile.mkdtemp(prefix="vezel4-e2e."))
         self.root.chmod(0o755)  # the lp user must pass through every folder on the way
@@ -164,7 +174,7 @@ class PrivateCups:
             s.bind((HOST, 0))
             return s.getsockname()[1]
 
-    def _lay_out(self, product_filter: Path) -> None:
+    def _lay_out(self, product_filter: Path | None) -> None:
         t = self.root
         for folder in ["etc", "spool/tmp", "cache", "state", "log", "out",
                        "serverbin/filter", "serverbin/daemon", "serverbin/backend"]:
@@ -174,15 +184,25 @@ class PrivateCups:
             folder.chmod(0o755)
         # A server-bin folder of our own: the system's helpers and filters (cups-exec, pstops)
         # by link, the product filter as a root-owned copy, so the PPD's *cupsFilter2 finds
-        # "OVVezel4Filter" by name as it will in the installed system.
+        # "OVVezel4Filter" by name as it will in the installed system. Where the driver's
+        # package is installed, the system's folder has an OVVezel4Filter too: it is linked
+        # only when it is the filter to run.
         system_bin = Path(run("cups-config", "--serverbin", text=True).stdout.strip())
+        ours = {PRODUCT_FILTER, PASS_THROUGH}
         for kind in ["filter", "daemon", "backend"]:
             for program in (system_bin / kind).iterdir():
-                (t / "serverbin" / kind / program.name).symlink_to(program)
-        install_root_program(product_filter, t / "serverbin/filter/OVVezel4Filter")
+                if kind != "filter" or program.name not in ours:
+                    (t / "serverbin" / kind / program.name).symlink_to(program)
+        if product_filter is None:
+            installed = system_bin / "filter" / PRODUCT_FILTER
+            if not installed.is_file():
+                raise RuntimeError(f"no installed filter at {installed}")
+            (t / "serverbin/filter" / PRODUCT_FILTER).symlink_to(installed)
+        else:
+            install_root_program(product_filter, t / "serverbin/filter" / PRODUCT_FILTER)
         pass_through = t / "pass-through"
         pass_through.write_text(PASS_THROUGH_FILTER)
-        install_root_program(pass_through, t / "serverbin/filter/vezel4-e2e-pass-through")
+        install_root_program(pass_through, t / "serverbin/filter" / PASS_THROUGH)
         (t / "etc/cups-files.conf").write_text(CUPS_FILES_CONF.format(t=t))
         (t / "etc/cupsd.conf").write_text(CUPSD_CONF.format(host=HOST, port=self.port))
         (t / "get-jobs.test").write_text(GET_JOBS_TEST)
@@ -306,6 +326,17 @@ class PrivateCups:
         raise RuntimeError(f"jobs not finished within {timeout} s: {states}")
 
 
+def report(name: str, problems: list[str]) -> bool:
+    """Prints one check's line, "ok" or "FAIL" with its problems indented; true when it passed."""
+    if not problems:
+        print(f"ok    {name}")
+        return True
+    print(f"FAIL  {name}")
+    for problem in problems:
+        print("    " + problem.replace("\n", "\n    "))
+    return False
+
+
 def option_value(value: str) -> str:
     """A value in the form cupsParseOptions reads back unchanged: quoted, with \\ and ' escaped."""
     if value == "":
@@ -316,6 +347,6 @@ def option_value(value: str) -> str:
 def reference_ppd(ppd: Path, target: Path) -> None:
     """The product PPD with the pass-through filter in the product filter's place."""
     text = ppd.read_bytes()
-    replaced = text.replace(b" 100 OVVezel4Filter\"", b" 100 vezel4-e2e-pass-through\"")
+    replaced = text.replace(f" 100 {PRODUCT_FILTER}\"".encode(), f" 100 {PASS_THROUGH}\"".encode())
     assert replaced != text
     target.write_bytes(replaced)

@@ -6,7 +6,8 @@ sits in a folder with the same properties (otherwise the job fails with a mislea
 file or directory"). lpadmin -m names models relative to the model folder. The panel host loads
 every bundle of one plug-in folder; a bundle, and the host program, find the platform library
 through their run paths. The desktop entry opens PDF and PostScript files in the installed
-vezel4-print --gui, with an icon of the icon theme's scalable folder.
+vezel4-print --gui, with an icon of the icon theme's scalable folder; the AppStream metadata
+names that entry.
 """
 
 from __future__ import annotations
@@ -128,6 +129,29 @@ def check_desktop_entry(data_dir: Path, program: Path, problems: list[str]) -> N
         problems.append(f"{icon} is no square SVG picture ({root.tag}, viewBox {view_box})")
 
 
+def check_metainfo(metainfo: list[Path], data_dir: Path, problems: list[str]) -> None:
+    """The AppStream metadata that software centres read, of the files installed: one
+    component, valid to the validator (no error, no warning), launched by the installed desktop
+    entry."""
+    found = [path for path in metainfo if path.parent == data_dir / "metainfo"
+             and path.name.endswith(".metainfo.xml")]
+    if len(found) != 1:
+        problems.append(f"not one AppStream file in {data_dir / 'metainfo'}: {found}")
+        return
+    validator = shutil.which("appstreamcli")
+    if validator is None:
+        problems.append("appstreamcli is missing (scripts/deps installs it)")
+    else:
+        done = subprocess.run([validator, "validate", "--no-net", str(found[0])],
+                              capture_output=True, text=True)
+        if done.returncode != 0 or any(line.startswith(("E:", "W:"))
+                                       for line in done.stdout.splitlines()):
+            problems.append(f"appstreamcli validate {found[0]}: {done.stdout}{done.stderr}")
+    launchable = ElementTree.parse(found[0]).getroot().findtext("launchable", "")
+    if not (data_dir / "applications" / launchable).is_file():
+        problems.append(f"{found[0]} is launched by {launchable!r}, which is not installed")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cmake", required=True)
@@ -194,6 +218,8 @@ def main() -> int:
                                 problems)
             check_desktop_entry(staged(root, args.data_dir), staged(root, args.print_program),
                                 problems)
+            data_dir = staged(root, args.data_dir)
+            check_metainfo(sorted((data_dir / "metainfo").glob("*")), data_dir, problems)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
@@ -202,7 +228,7 @@ def main() -> int:
     if not problems:
         print("install layout: filter and PPD where CUPS looks for them, "
               f"{len(args.bundle)} panel bundles in the plug-in folder"
-              + (", the desktop entry and its icon" if args.print_program else ""))
+              + (", the desktop entry, its icon and AppStream metadata" if args.print_program else ""))
     return 1 if problems else 0
 
 
