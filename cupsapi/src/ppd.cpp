@@ -49,6 +49,20 @@ ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) n
   return ppdFindAttr(&ppd, name, spec);
 }
 
+ppd_attr_t* findNextAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept {
+  return ppdFindNextAttr(&ppd, name, spec);
+}
+
+std::vector<ppd_cparam_t*> customParameters(ppd_file_t& ppd, const char* keyword) {
+  std::vector<ppd_cparam_t*> parameters;
+  ppd_coption_t* custom = ppdFindCustomOption(&ppd, keyword);
+  if (custom == nullptr) return parameters;
+  for (ppd_cparam_t* param = ppdFirstCustomParam(custom); param != nullptr; param = ppdNextCustomParam(custom)) {
+    parameters.push_back(param);
+  }
+  return parameters;
+}
+
 namespace {
 
 // Calls `visit` with every option of `group`, then of its subgroups, in PPD order.

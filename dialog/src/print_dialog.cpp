@@ -6,6 +6,8 @@
 #include <set>
 #include <system_error>
 
+#include "contract/job_options.h"
+
 namespace vezel4::dialog {
 namespace {
 
@@ -402,7 +404,9 @@ PrintStepResult PrintDialog::runPrintStep() {
 OptionList PrintDialog::jobOptions(const std::optional<std::string>& jobName) const {
   OptionList options;
   for (auto& [keyword, choice] : cupsapi::markedChoices(*ppd_)) {
-    if (isOptionName(keyword)) options.emplace_back(std::move(keyword), std::move(choice));
+    if (isOptionName(keyword) && contract::findTypedFieldOption(keyword) == nullptr) {
+      options.emplace_back(std::move(keyword), std::move(choice));
+    }
   }
   std::vector<std::pair<std::string, std::string>> entries;
   for (const auto& [key, value] : settings_->entries()) {

@@ -13,6 +13,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import pwd
 import re
 import subprocess
 import sys
@@ -453,9 +454,13 @@ class Outputs(unittest.TestCase):
             done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--filter",
                        str(job), "--filter-program", str(ARGS.filter))
         self.assertEqual(done.returncode, 0, done.stderr.decode())
-        # No Security page here: no login name; WaitMode at its default prints at once.
+        # No Security page here, so no login name: the filter names the job's user (vezel4-print's
+        # own account) by the account's full name, or its login name when it has none. WaitMode at
+        # its default prints at once.
+        account = pwd.getpwuid(os.geteuid())
+        user = (account.pw_gecos.split(",")[0] or account.pw_name).encode()
         expected = pjl_rules.enveloped(
-            pjl_rules.header(b"Quarterly report.ps", b"", [b"@PJL SET HOLD = OFF\n"]), body)
+            pjl_rules.header(b"Quarterly report.ps", user, [b"@PJL SET HOLD = OFF\n"]), body)
         self.assertEqual(done.stdout, expected, pjl_rules.first_difference(done.stdout, expected))
 
     def test_filter_gets_the_ppd_and_the_job_options_as_the_spooler_gives_them(self):

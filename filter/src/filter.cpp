@@ -9,6 +9,7 @@
 #include "cupsapi/options.h"
 #include "cupsapi/ppd.h"
 #include "filter/copy.h"
+#include "filter/job_controls.h"
 #include "text.h"
 
 namespace vezel4::filter {
@@ -69,10 +70,13 @@ class Run {
     }
     cupsapi::markDefaults(*ppd);
     cupsapi::markOptions(*ppd, options);
+    // Before the first byte: a job the printer cannot be told as asked is not printed at all.
+    JobControls controls = resolveJobControls(options, *ppd, {arguments[1], arguments[2]});
+    if (!controls.refusal.empty()) return fail(controls.refusal);
 
     InputStream input{*source, config_.readBlockSize};
     Output out{streams_.standardOutput, config_.writeBlockSize};
-    return filterJob(input, out, options);
+    return filterJob(input, out, controls.options);
   }
 
  private:

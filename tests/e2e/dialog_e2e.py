@@ -18,16 +18,14 @@ from __future__ import annotations
 import argparse
 import dataclasses
 import json
-import os
-import pwd
 import re
 import subprocess
 import sys
 import time
 from pathlib import Path
 
-from pjl_rules import (enveloped, first_difference, header, nfc, password_bytes,
-                       without_final_ctrl_d)
+from pjl_rules import (enveloped, first_difference, full_user_name, header, nfc,
+                       password_bytes, without_final_ctrl_d)
 from private_cups import PrivateCups, reference_ppd, report, run, unavailable
 
 JOB = b"".join([
@@ -99,13 +97,6 @@ def cases() -> list[Case]:
              ["--select", "WaitMode=secure"], lambda keys: [], {},
              refused=(3, "alert: ")),
     ]
-
-
-def full_user_name() -> bytes:
-    """The account's full name as the panels store it: its GECOS field up to the first comma,
-    else the login name."""
-    entry = pwd.getpwuid(os.geteuid())
-    return (entry.pw_gecos.split(",", 1)[0] or entry.pw_name).encode()
 
 
 def codec_cipher(codec: Path, password: str) -> bytes:

@@ -15,7 +15,6 @@ Exit status: 0 passed, 1 failed, 77 skipped (not root).
 
 from __future__ import annotations
 
-import argparse
 import os
 import subprocess
 import sys
@@ -23,7 +22,7 @@ import time
 from pathlib import Path
 
 from dialog_e2e import JOB, Case, compare_job
-from private_cups import PrivateCups, reference_ppd, unavailable
+from private_cups import PrivateCups, parse_paths, reference_ppd, unavailable
 
 PASSWORD = "pa55word"
 TITLE = "gui-job.ps"  # the job is named after the document
@@ -36,14 +35,10 @@ SECURE_PRINT = Case(
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name, meaning in [("window-tests", "the built gui_window_tests"),
-                          ("xvfb-run", "xvfb-run"), ("filter", "the built OVVezel4Filter"),
-                          ("ppd", "the product PPD"), ("other-ppd", "another printer's PPD"),
-                          ("codec", "the built vezel4-codec")]:
-        parser.add_argument(f"--{name}", required=True, type=Path, help=meaning)
-    parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
-    args = parser.parse_args()
+    args = parse_paths(__doc__.splitlines()[0], [
+        ("window-tests", "the built gui_window_tests"), ("xvfb-run", "xvfb-run"),
+        ("filter", "the built OVVezel4Filter"), ("ppd", "the product PPD"),
+        ("other-ppd", "another printer's PPD"), ("codec", "the built vezel4-codec")])
 
     if (status := unavailable()) is not None:
         return status

@@ -17,6 +17,7 @@ the "lp" user.
 
 from __future__ import annotations
 
+import argparse
 import os
 import re
 import shutil
@@ -88,6 +89,21 @@ GET_JOBS_TEST = """\
 }
 """
 
+# Attributes of one job or one queue, read with ipptool -tv ("name (type) = value" lines). The
+# names are written into the test (ipptool takes a variable's commas as one keyword).
+ATTRIBUTES_TEST = """\
+{{
+  OPERATION {operation}
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  {job}
+  ATTR keyword requested-attributes {names}
+  STATUS successful-ok
+}}
+"""
+
 PASS_THROUGH_FILTER = """\
 #!/bin/sh
 # Shows what reaches the product filter's place in the chain.
@@ -109,6 +125,16 @@ def unavailable() -> int | None:
             print(f"FAIL: {tool} is missing (scripts/deps installs it)")
             return 1
     return None
+
+
+def parse_paths(description: str, paths: list[tuple[str, str]]) -> argparse.Namespace:
+    """The command line of an end-to-end test: each (name, meaning) a required --name PATH, and
+    --keep to keep the spooler's folder."""
+    parser = argparse.ArgumentParser(description=description)
+    for name, meaning in paths:
+        parser.add_argument(f"--{name}", required=True, type=Path, help=meaning)
+    parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
+    return parser.parse_args()
 
 
 def run(*args: str, **kwargs) -> subprocess.CompletedProcess:
@@ -242,6 +268,36 @@ class PrivateCups:
         if not match:
             raise RuntimeError(f"lp gave no job id: {answer!r}")
         return int(match.group(1))
+
+    def set_defaults(self, queue: str, options: dict[str, str]) -> None:
+        """The queue's defaults, as an administrator sets them (lpadmin -o writes them into the
+        queue's PPD)."""
+        args = ["lpadmin", "-h", self.server, "-p", queue]
+        for key, value in options.items():
+            args += ["-o", f"{key}={value}"]
+        run(*args)
+
+    def _attributes(self, operation: str, uri: str, names: list[str],
+                    job_id: int | None = None) -> dict[str, str]:
+        test = self.root / f"{operation}.test"
+        test.write_text(ATTRIBUTES_TEST.format(
+            operation=operation, names=",".join(names),
+            job="" if job_id is None else f"ATTR integer job-id {job_id}"))
+        answer = run("ipptool", "-tv", uri, str(test), text=True).stdout
+        found: dict[str, str] = {}
+        for line in answer.splitlines():
+            match = re.match(r"\s+([a-z0-9-]+) \([^)]*\) = (.*)$", line)
+            if match and match.group(1) in names:
+                found[match.group(1)] = match.group(2)
+        return found
+
+    def job_attributes(self, job_id: int, names: list[str]) -> dict[str, str]:
+        """The job's attributes `names` that it has, as text ("job-printer-state-message", …)."""
+        return self._attributes("Get-Job-Attributes", f"ipp://{self.server}/", names, job_id)
+
+    def printer_attributes(self, queue: str, names: list[str]) -> dict[str, str]:
+        return self._attributes("Get-Printer-Attributes",
+                                f"ipp://{self.server}/printers/{queue}", names)
 
     def environment(self) -> dict[str, str]:
         """This process's environment with the spooler as the CUPS clients' server."""

@@ -55,6 +55,14 @@ bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexce
 // that is null; null when there is none. Borrowed from `ppd`.
 [[nodiscard]] ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept;
 
+// The next attribute `name` (restricted to `spec` unless null) after the one findAttribute or
+// findNextAttribute last gave (ppdFindNextAttr); null when there is no other. Borrowed.
+[[nodiscard]] ppd_attr_t* findNextAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept;
+
+// The parameters of the custom value of option `keyword`, in order (ppdFindCustomOption and its
+// parameter walk); empty when the option has no custom value. Borrowed from `ppd`.
+[[nodiscard]] std::vector<ppd_cparam_t*> customParameters(ppd_file_t& ppd, const char* keyword);
+
 // Every option of the PPD that has a marked choice, as (option keyword, choice keyword), in the
 // order of the PPD: its groups, in each group its options and then its subgroups' options (this
 // libcups files a subgroup's options under its group). Options outside any group come in the
