@@ -260,8 +260,10 @@ int Run::carryOut(const Action& action) {
       std::string line;
       terminal::LineStatus read = terminal::LineStatus::kNoInput;
       if (context_.inputIsTerminal) {
-        context_.err << "Password (" << action.name << "): " << std::flush;
+        // Echo goes off before the prompt shows: what is typed once the prompt is seen is neither
+        // echoed nor flushed by the switch.
         const terminal::EchoOff echoOff;
+        context_.err << "Password (" << action.name << "): " << std::flush;
         read = terminal::readLine(context_.in, kMaxPasswordLine, line);
         context_.err << '\n';
       } else {

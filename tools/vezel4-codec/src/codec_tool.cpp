@@ -173,9 +173,11 @@ std::optional<Refusal> readLine(std::istream& in, std::string& line) {
 std::optional<Refusal> readSecretLine(const ToolStreams& io, std::string_view prompt, bool hideEcho,
                                       std::string& line) {
   if (!io.inputIsTerminal) return readLine(io.in, line);
-  io.err << prompt << std::flush;
+  // Echo goes off before the prompt shows: what is typed once the prompt is seen is neither
+  // echoed nor flushed by the switch.
   std::optional<terminal::EchoOff> echoOff;
   if (hideEcho) echoOff.emplace();
+  io.err << prompt << std::flush;
   auto refusal = readLine(io.in, line);
   if (hideEcho) io.err << '\n';
   return refusal;
