@@ -1,12 +1,11 @@
 // The whole filter core on any input bytes with any job options: it must not crash, must end
-// with a valid status, and must write the same bytes however the input arrives. Only a job with
-// a private-values token may be refused (status 1, one ERROR: line, nothing written).
+// with a valid status (0, or 1 for a job it refuses with one line and no output: job controls the
+// printer cannot be told as asked, a private-values token without its block), and must write the
+// same bytes however the input arrives.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "contract/job_options.h"
-#include "cupsapi/options.h"
 #include "filter/filter.h"
 #include "fuzz_support.h"
 
@@ -47,11 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Run a = run(options, job, 0, InputStream::kBlockSize);
   const Run b = run(options, job, chunk, block);
   if (a.status != b.status || a.out != b.out || a.err != b.err) std::abort();
-  if (a.status != 0) {
-    const bool token = vezel4::cupsapi::JobOptions{options.c_str()}.get(vezel4::contract::kPrivateToken).has_value();
-    if (a.status != 1 || !token || !a.out.empty() || !a.err.starts_with("ERROR: ")) std::abort();
+  if (a.status == 1) {
+    // Job controls the printer cannot be told as asked: nothing for the printer, one ERROR line.
+    if (!a.out.empty() || !a.err.starts_with("ERROR: ") || a.err.find('\n') + 1 != a.err.size()) std::abort();
     return 0;
   }
+  if (a.status != 0) std::abort();
   if (job.empty() != a.out.empty()) std::abort();
   if (!job.empty() && !a.out.starts_with("\x1B%-12345X@PJL JOB\n")) std::abort();
   return 0;

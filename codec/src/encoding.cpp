@@ -12,6 +12,20 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 
 }  // namespace
 
+std::size_t findNonNibbleCharacter(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!isNibbleCharacter(text[i])) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t findNonPasswordTextPair(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    if (text[i] != '3' || i + 1 >= text.size() || !isHexDigit(text[i + 1])) return i;
+  }
+  return std::string_view::npos;
+}
+
 std::string nibbleEncode(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);

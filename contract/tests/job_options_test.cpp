@@ -4,8 +4,11 @@
 #include "contract/job_options.h"
 #include "test_support/case_name.h"
 
+#include "contract/security_fields.h"
+
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -50,12 +53,35 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"productDictionary", kProductDictionaryKey, "vezel4", false}),
     CaseName{});
 
+TEST(PasswordKeys, AreThePanelsPasswordsAndTheTypedOnes) {
+  for (const std::string_view key : {"OVSecurePassword", "OVUserPassword", "OVSectionPassword"}) {
+    EXPECT_TRUE(isPasswordKey(key)) << key;
+  }
+  for (const std::string_view key : {"OVSecureID", "OVUserName", "ovsecurepassword"}) {
+    EXPECT_FALSE(isPasswordKey(key)) << key;
+  }
+}
+
 TEST(PasswordKeys, AreMatchedExactly) {
   for (const std::string_view near : {"local.orvane.printers.vezel4.SecureKey",
                                       "local.orvane.printers.vezel4.secureKey ",
                                       "local.orvane.printers.vezel4.secure", "secureKey", ""}) {
     EXPECT_FALSE(isPasswordKey(near)) << near;
   }
+}
+
+TEST(TypedFieldOptions, EachGivesAFieldAndIsAPasswordExactlyWhenItsFieldIs) {
+  std::set<std::string_view> fields;
+  for (const TypedFieldOption& typed : kTypedFieldOptions) {
+    const SecurityField* field = findSecurityField(typed.fieldKey);
+    ASSERT_NE(field, nullptr) << typed.option;
+    EXPECT_EQ(isPasswordKey(typed.option), field->password) << typed.option;
+    EXPECT_EQ(findTypedFieldOption(typed.option), &typed);
+    fields.insert(typed.fieldKey);
+  }
+  EXPECT_EQ(fields.size(), kSecurityFields.size()) << "a field without a typed option";
+  EXPECT_EQ(findTypedFieldOption("ovsecureid"), nullptr);
+  EXPECT_EQ(findTypedFieldOption(kSecureName), nullptr);
 }
 
 }  // namespace

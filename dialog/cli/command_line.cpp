@@ -112,7 +112,8 @@ constexpr OptionHelp kOptionHelp[] = {
     {"--json", {}, "Write the dialog's state as one JSON object"},
     {"--summary", {}, "Write each panel's summary lines"},
     {"--options", {},
-     "Run the print step and write the job options, one key=value line each"},
+     "Run the print step and write the job options, one key=value line each (a value with "
+     "control characters as key=\"...\" with escapes)"},
     {"--print", "FILE", "Run the print step and print FILE to the queue"},
     {"--filter", "FILE",
      "Run the print step and write what the printer would receive for FILE (the filter's "

@@ -8,6 +8,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -20,10 +21,13 @@
 #include "dialog/print_dialog.h"
 #include "dialog/print_job.h"
 #include "dialog/settings_file.h"
+#include "dialog/stored_values.h"
 #include "gui/print_window.h"
 #include "gui/queue_chooser.h"
 #include "host/system.h"
+#include "toolkit/log.h"
 #include "terminal/line_input.h"
+#include "visible_text.h"
 #include "writers.h"
 
 namespace vezel4::print {
@@ -93,6 +97,20 @@ std::string loginName() {
   return std::to_string(::geteuid());
 }
 
+// While it lives, the panels' log lines go to `err` as the run's other messages do: escaped.
+class EscapedLog {
+ public:
+  explicit EscapedLog(std::ostream& err)
+      : previous_(toolkit::setLogSink(
+            [&err](std::string_view line) { err << visibleText(line) << '\n' << std::flush; })) {}
+  EscapedLog(const EscapedLog&) = delete;
+  EscapedLog& operator=(const EscapedLog&) = delete;
+  ~EscapedLog() { toolkit::setLogSink(std::move(previous_)); }
+
+ private:
+  toolkit::LogSink previous_;
+};
+
 class Run {
  public:
   Run(const Invocation& invocation, const CommandContext& context)
@@ -104,9 +122,13 @@ class Run {
   // The message on standard error (and, for a window a person sees, in an error window too);
   // `status` is the result.
   int fail(int status, const std::string& message) const {
-    context_.err << kProgram << message << '\n';
+    warn(message);
     if (errorWindows_) gui::showError(message);
     return status;
+  }
+  // A message on standard error, for a person: its control characters escaped (visible_text.h).
+  void warn(const std::string& message) const {
+    context_.err << kProgram << visibleText(message) << '\n';
   }
   bool openDialog(int* status);
   std::optional<std::string> chooseQueue(int* status);
@@ -167,13 +189,14 @@ bool Run::openDialog(int* status) {
     *status = fail(kExitFailure, error);
     return false;
   }
+  const cf::DictionaryRef stored = dialog::takeStoredValues(*settings, printer.name);
   std::ostream& err = context_.err;
   dialog_ = dialog::PrintDialog::open(
       std::move(printer), std::move(settings),
       [&err, this](const std::string& message) {
         std::string_view text{message};
         while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-        err << kProgram << "alert: " << text << '\n';
+        err << kProgram << "alert: " << visibleText(text, true) << '\n';
         if (alertShown_) alertShown_(message);
       },
       &error);
@@ -188,6 +211,13 @@ bool Run::openDialog(int* status) {
     *status = fail(kExitFailure, error);
     return false;
   }
+  if (stored != nullptr) {
+    if (const auto refused = dialog::applyStoredValues(*dialog_, *stored)) {
+      *status = fail(kExitUsage, "the settings file " + *invocation_.settings + ": " +
+                                     refused->key + ": " + refused->reason);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -201,11 +231,10 @@ int Run::type(const Action& action, const std::string& key, const cf::String& te
     return fail(kExitUsage, message);
   }
   if (result.changed) {
-    context_.err << kProgram << action.argument << ": "
-                 << (action.kind == Action::Kind::kPassword
-                         ? "the field removed characters from the password"
-                         : "the field made it \"" + result.after->utf8() + "\"")
-                 << '\n';
+    warn(action.argument + ": " +
+         (action.kind == Action::Kind::kPassword
+              ? "the field removed characters from the password"
+              : "the field made it \"" + result.after->utf8() + "\""));
   }
   return kExitDone;
 }
@@ -232,8 +261,10 @@ int Run::carryOut(const Action& action) {
       std::string line;
       terminal::LineStatus read = terminal::LineStatus::kNoInput;
       if (context_.inputIsTerminal) {
-        context_.err << "Password (" << action.name << "): " << std::flush;
+        // Echo goes off before the prompt shows: what is typed once the prompt is seen is neither
+        // echoed nor flushed by the switch.
         const terminal::EchoOff echoOff;
+        context_.err << "Password (" << action.name << "): " << std::flush;
         read = terminal::readLine(context_.in, kMaxPasswordLine, line);
         context_.err << '\n';
       } else {
@@ -283,7 +314,7 @@ int Run::printStep() {
     const dialog::SubmittedJob printed =
         dialog::submitJob(*invocation_.queue, *invocation_.printFile, name.value_or(""), options);
     if (printed.jobId == 0) return fail(kExitFailure, printed.error);
-    context_.out << dialog::requestIdText(*invocation_.queue, printed.jobId) << '\n';
+    context_.out << visibleText(dialog::requestIdText(*invocation_.queue, printed.jobId)) << '\n';
     context_.out.flush();
   }
   if (invocation_.filterFile) return filter(options, name.value_or(""));
@@ -374,7 +405,7 @@ int Run::operator()() {
   std::string error;
   if (invocation_.settings &&
       !dialog::saveSettingsFile(*invocation_.settings, dialog_->settings(), &error)) {
-    context_.err << kProgram << error << '\n';
+    warn(error);
     if (status == kExitDone) status = kExitFailure;
   }
   return status;
@@ -383,8 +414,12 @@ int Run::operator()() {
 }  // namespace
 
 int runPrintCommand(std::span<const std::string> args, const CommandContext& context) {
-  const ParseResult parsed = parseCommandLine(args, context.out, context.err);
+  // The command line's own messages may quote an argument: escaped as every other message is.
+  std::ostringstream parseMessages;
+  const ParseResult parsed = parseCommandLine(args, context.out, parseMessages);
+  context.err << visibleText(parseMessages.str(), true);
   if (!parsed.invocation) return parsed.status;
+  const EscapedLog log{context.err};
   return Run{*parsed.invocation, context}();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "contract/job_options.h"
+#include "visible_text.h"
 
 namespace vezel4::print {
 namespace {
@@ -13,6 +14,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::string text(const cf::String* string) { return string != nullptr ? string->utf8() : ""; }
+// The same for a person's terminal (visible_text.h).
+std::string shown(const cf::String* string) { return visibleText(text(string)); }
 
 bool isGray(const toolkit::NSTextField& label) {
   return label.textColor() == toolkit::NSColor::grayColor();
@@ -114,11 +117,11 @@ void showControl(std::ostream& out, const toolkit::NSControl& control) {
   const char* disabled = control.isEnabled() ? "" : "  (disabled)";
   if (name == "popup") {
     const auto& popUp = static_cast<const toolkit::NSPopUpButton&>(control);
-    out << '[' << text(popUp.titleOfSelectedItem()) << ']' << disabled;
+    out << '[' << shown(popUp.titleOfSelectedItem()) << ']' << disabled;
     for (long i = 0; i < popUp.numberOfItems(); ++i) {
       const toolkit::NSMenuItem* item = popUp.itemAtIndex(i);
       out << (i == 0 ? "  choices: " : ", ") << (item == popUp.selectedItem() ? "*" : "")
-          << text(item->title()) << (item->isEnabled() ? "" : " (disabled)");
+          << shown(item->title()) << (item->isEnabled() ? "" : " (disabled)");
     }
     out << '\n';
     return;
@@ -127,7 +130,7 @@ void showControl(std::ostream& out, const toolkit::NSControl& control) {
     const auto& checkBox = static_cast<const toolkit::NSButton&>(control);
     const int state = checkBox.state();
     out << (state == toolkit::NSOnState ? "[x] " : state == toolkit::NSOffState ? "[ ] " : "[-] ")
-        << text(checkBox.title());
+        << shown(checkBox.title());
   } else if (name == "radio") {
     const auto& matrix = static_cast<const toolkit::NSMatrix&>(control);
     bool first = true;
@@ -135,14 +138,14 @@ void showControl(std::ostream& out, const toolkit::NSControl& control) {
       // A disabled matrix disables its cells with it: then only the matrix is marked.
       const bool cellDisabled = matrix.isEnabled() && !cell->isEnabled();
       out << (first ? "" : "  ") << (cell == matrix.selectedCell() ? "(o) " : "( ) ")
-          << text(cell->title()) << (cellDisabled ? " (disabled)" : "");
+          << shown(cell->title()) << (cellDisabled ? " (disabled)" : "");
       first = false;
     }
   } else if (name == "label") {
     const auto& label = static_cast<const toolkit::NSTextField&>(control);
-    out << text(label.displayString().get()) << (isGray(label) ? " (gray)" : "");
+    out << shown(label.displayString().get()) << (isGray(label) ? " (gray)" : "");
   } else {
-    out << '[' << text(static_cast<const toolkit::NSTextField&>(control).displayString().get())
+    out << '[' << shown(static_cast<const toolkit::NSTextField&>(control).displayString().get())
         << ']';
   }
   out << disabled << '\n';
@@ -153,7 +156,7 @@ void showControl(std::ostream& out, const toolkit::NSControl& control) {
 void writeShow(std::ostream& out, const dialog::PrintDialog& dialog) {
   bool first = true;
   for (const dialog::DialogPanel& panel : dialog.panels()) {
-    out << (first ? "" : "\n") << panel.name << '\n';
+    out << (first ? "" : "\n") << visibleText(panel.name) << '\n';
     first = false;
     for (const dialog::ViewControl& entry : dialog::viewControlsInNibOrder(panel)) {
       if (!entry.control->isHiddenOrHasHiddenAncestor()) showControl(out, *entry.control);
@@ -185,15 +188,15 @@ void writeJson(std::ostream& out, const dialog::PrintDialog& dialog) {
 
 void writeSummary(std::ostream& out, const dialog::PrintDialog& dialog) {
   for (const dialog::DialogPanel& panel : dialog.panels()) {
-    out << panel.name << '\n';
+    out << visibleText(panel.name) << '\n';
     for (const dialog::SummaryLine& line : dialog::summaryLines(panel)) {
-      out << "  " << line.title << ": " << line.value << '\n';
+      out << "  " << visibleText(line.title) << ": " << visibleText(line.value) << '\n';
     }
   }
 }
 
 void writeOptions(std::ostream& out, const dialog::OptionList& options) {
-  for (const auto& [key, value] : options) out << key << '=' << value << '\n';
+  for (const auto& [key, value] : options) out << optionLine(key, value);
 }
 
 }  // namespace vezel4::print

@@ -10,6 +10,9 @@
 
 namespace vezel4::print {
 
+// --show and --summary write every text with the escapes of visible_text.h, so that no control
+// character reaches the terminal; --json is exact JSON; --options is one line per option.
+//
 // --show: each panel as a person reads it, controls in nib order (hidden ones left out). The
 // panel's name, then one line per control: a label's text ("(gray)" when grayed); a pop-up's
 // selected title in brackets and its choices, the selected one starred and the disabled ones
@@ -24,7 +27,9 @@ void writeJson(std::ostream& out, const dialog::PrintDialog& dialog);
 // --summary: each panel's name, then its summary lines as "  title: value".
 void writeSummary(std::ostream& out, const dialog::PrintDialog& dialog);
 
-// --options: one "key=value" line per job option, the bytes as they are.
+// --options: one line per job option, "key=value" with the bytes as they are, or key="value"
+// with escapes for a value that holds a control character or bytes that are no UTF-8, or begins
+// with a quotation mark (optionLine, visible_text.h).
 void writeOptions(std::ostream& out, const dialog::OptionList& options);
 
 }  // namespace vezel4::print

@@ -6,6 +6,8 @@
 #include <set>
 #include <system_error>
 
+#include "contract/job_options.h"
+
 namespace vezel4::dialog {
 namespace {
 
@@ -116,9 +118,13 @@ std::vector<SummaryLine> summaryLines(const DialogPanel& panel) {
 std::unique_ptr<PrintDialog> PrintDialog::open(PrinterSetup printer,
                                                std::shared_ptr<host::PMPrintSettings> settings,
                                                AlertObserver alertObserver, std::string* error) {
-  cupsapi::PpdFile ppd = cupsapi::openPpd(printer.ppdPath.c_str());
+  const cf::RegularFile file = cf::openRegularFile(printer.ppdPath.c_str());
+  cupsapi::PpdFile ppd = file.isOpen() ? cupsapi::openPpd(file.fd.get()) : nullptr;
   if (ppd == nullptr) {
-    if (error != nullptr) *error = "cannot read the PPD " + printer.ppdPath;
+    if (error != nullptr) {
+      *error = "cannot read the PPD " + printer.ppdPath;
+      if (!file.isOpen()) *error += ": " + file.failure();
+    }
     return nullptr;
   }
   if (settings == nullptr) settings = std::make_shared<host::PMPrintSettings>();
@@ -398,7 +404,9 @@ PrintStepResult PrintDialog::runPrintStep() {
 OptionList PrintDialog::jobOptions(const std::optional<std::string>& jobName) const {
   OptionList options;
   for (auto& [keyword, choice] : cupsapi::markedChoices(*ppd_)) {
-    if (isOptionName(keyword)) options.emplace_back(std::move(keyword), std::move(choice));
+    if (isOptionName(keyword) && contract::findTypedFieldOption(keyword) == nullptr) {
+      options.emplace_back(std::move(keyword), std::move(choice));
+    }
   }
   std::vector<std::pair<std::string, std::string>> entries;
   for (const auto& [key, value] : settings_->entries()) {

@@ -70,7 +70,7 @@ std::optional<SpoolerJob> spoolerJob(const OptionList& options, std::string* err
   SpoolerJob job;
   codec::PrivateValues passwords;
   for (const auto& option : options) {
-    if (contract::isPasswordKey(option.first) && !option.second.empty()) {
+    if (contract::isEncodedPasswordKey(option.first) && !option.second.empty()) {
       passwords.push_back(option);
     } else {
       job.options.push_back(option);

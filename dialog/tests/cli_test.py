@@ -13,6 +13,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import pwd
 import re
 import subprocess
 import sys
@@ -129,11 +130,18 @@ class ExitStatus(unittest.TestCase):
             garbage.write_text("no PPD\n")
             broken = Path(scratch) / "plugins"
             (broken / "Broken.bundle").mkdir(parents=True)
+            # A FIFO nobody writes to is refused at once (libcups would wait for a writer).
+            fifo = Path(scratch) / "fifo.ppd"
+            os.mkfifo(fifo)
             with features() as folder:
-                self.expect(1, rf"cannot read the PPD {re.escape(str(garbage))}",
+                self.expect(1, rf"cannot read the PPD {re.escape(str(garbage))}\n",
                             "--ppd", str(garbage), "--show", plugins=folder.path)
-                self.expect(1, r"cannot read the PPD /nonexistent.ppd", "--ppd",
-                            "/nonexistent.ppd", plugins=folder.path)
+                self.expect(1, r"cannot read the PPD /nonexistent.ppd: No such file or directory",
+                            "--ppd", "/nonexistent.ppd", plugins=folder.path)
+                for special in [fifo, Path(scratch)]:
+                    self.expect(1, rf"cannot read the PPD {re.escape(str(special))}: not a "
+                                   r"regular file", "--ppd", str(special), "--show",
+                                plugins=folder.path)
             self.expect(1, r"cannot open the bundle .*Broken\.bundle", "--ppd", str(ARGS.ppd),
                         "--show", plugins=broken)
             self.expect(1, r"cannot read the plug-in folder /nonexistent", "--ppd",
@@ -148,11 +156,31 @@ class ExitStatus(unittest.TestCase):
                            env=env)
                 self.assertEqual(done.returncode, 0, done.stderr.decode())
                 self.assertIn(b"Finishing\n", done.stdout)
-            # Settings that cannot be read.
+            # Settings that cannot be read, or are not to be trusted.
             bad = Path(scratch) / "settings.plist"
             bad.write_text("no property list")
             self.expect(1, r"settings file", "--ppd", str(ARGS.ppd), "--settings", str(bad),
                         plugins=broken)
+            bad.chmod(0o664)
+            self.expect(1, rf"^vezel4-print: the settings file {re.escape(str(bad))} is refused: "
+                           r"it may be written by group or others \(mode 0664\)\n$",
+                        "--ppd", str(ARGS.ppd), "--settings", str(bad), plugins=broken)
+
+    def test_a_stored_value_the_panels_refuse(self):
+        # As the same choice typed: status 2 before any output, and the file is left as it was.
+        with tempfile.TemporaryDirectory() as scratch, features() as folder:
+            settings = Path(scratch) / "settings.plist"
+            settings.write_text(
+                '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+                "<key>vezel4</key><dict><key>orvane-vezel4</key><dict>"
+                "<key>Fold</key><string>NoSuchChoice</string></dict></dict></dict></plist>\n")
+            settings.chmod(0o600)
+            before = settings.read_bytes()
+            self.expect(2, rf"^vezel4-print: the settings file {re.escape(str(settings))}: Fold: "
+                           r"the PPD has no choice NoSuchChoice for it\n$",
+                        "--ppd", str(ARGS.ppd), "--settings", str(settings), "--show", "--options",
+                        plugins=folder.path)
+            self.assertEqual(settings.read_bytes(), before)
 
     def test_a_panel_that_stops_the_print(self):
         # The boundary test panel refuses to print, with an alert, while its check box is off.
@@ -246,10 +274,11 @@ class Security(unittest.TestCase):
         self.assertIn(header + body, real.stdout)
         self.assertNotIn(b"Vezel4Private", real.stdout)
 
-    def test_a_password_from_the_terminal_is_read_without_echo(self):
+    def at_the_password_prompt(self) -> tuple[int, int, bytes]:
+        """vezel4-print on a new pseudo-terminal, waiting at its password prompt: its pid, the
+        terminal's master side and what the terminal showed so far."""
         import pty
         import select
-        import termios
 
         pid, master = pty.fork()
         if pid == 0:  # the child: vezel4-print on the terminal
@@ -257,24 +286,52 @@ class Security(unittest.TestCase):
                       [str(ARGS.program), "--plugins", str(ARGS.bundles), "--ppd", str(ARGS.ppd),
                        "--select", "WaitMode=secure", "--type", "secure-id=1", "--password",
                        "secure", "--json"], clean_env())
+        self.addCleanup(os.close, master)
         seen = b""
-        def read_until(marker: bytes) -> None:
-            nonlocal seen
-            while marker not in seen:
-                ready, _, _ = select.select([master], [], [], 30)
-                self.assertTrue(ready, f"no {marker!r} from the terminal: {seen!r}")
-                seen += os.read(master, 4096)
-        read_until(b"Password (secure): ")
+        while b"Password (secure): " not in seen:
+            ready, _, _ = select.select([master], [], [], 30)
+            self.assertTrue(ready, f"no prompt on the terminal: {seen!r}")
+            seen += os.read(master, 4096)
+        return pid, master, seen
+
+    def test_a_password_from_the_terminal_is_read_without_echo(self):
+        import select
+        import termios
+
+        pid, master, seen = self.at_the_password_prompt()
         # The prompt is up: echo is off while the password is typed.
         self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO)
         os.write(master, b"s3cr3t\n")
         try:
-            read_until(b'  "alerts": []')
+            while b'  "alerts": []' not in seen:
+                ready, _, _ = select.select([master], [], [], 30)
+                self.assertTrue(ready, f"no JSON on the terminal: {seen!r}")
+                seen += os.read(master, 4096)
         finally:
             _, status = os.waitpid(pid, 0)
         self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
         self.assertIn(b'"length": 6', seen)
         self.assertNotIn(b"s3cr3t", seen)
+        self.assertTrue(termios.tcgetattr(master)[3] & termios.ECHO)
+
+    def test_a_signal_at_the_password_prompt_leaves_the_echo_on(self):
+        import signal
+        import termios
+
+        # Ctrl-C typed on the terminal, a kill, a hang-up: the process ends by the signal, as
+        # it would without the prompt, and the terminal echoes again.
+        for how in ["Ctrl-C", signal.SIGTERM, signal.SIGHUP]:
+            with self.subTest(signal=str(how)):
+                pid, master, _ = self.at_the_password_prompt()
+                self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO)
+                if how == "Ctrl-C":
+                    os.write(master, b"\x03")
+                else:
+                    os.kill(pid, how)
+                _, status = os.waitpid(pid, 0)
+                expected = signal.SIGINT if how == "Ctrl-C" else how
+                self.assertEqual(os.waitstatus_to_exitcode(status), -expected)
+                self.assertTrue(termios.tcgetattr(master)[3] & termios.ECHO)
 
     def test_a_password_must_be_given(self):
         for stdin in [None, b"", b"Pa55word\n"]:
@@ -375,6 +432,54 @@ class Outputs(unittest.TestCase):
         self.assertEqual(lines[-1], "com.apple.print.JobInfo.PMJobName=Caf\u00e9 'plan' A\n")
         self.assertEqual(len(lines), len(set(lines)))
 
+    def test_control_characters_never_reach_the_terminal_nor_forge_an_option(self):
+        # A PPD text with ESC, BEL and a C1 control, a user name with a C1 control, a choice typed with ESC;
+        # --show, --summary and the messages escape them, --json keeps them exactly, and each
+        # --options line is one option whatever the job title holds.
+        with tempfile.TemporaryDirectory() as scratch:
+            ppd = Path(scratch) / "controls.ppd"
+            ppd.write_bytes(ARGS.ppd.read_bytes().replace(
+                b"*MediaType Plain/Plain Paper (64-105 g/m", b"*MediaType Plain/Plain<1B>[31m<07> <9B>(", 1))
+            common = ["--plugins", str(ARGS.bundles), "--ppd", str(ppd)]
+            done = run(*common, "--check", "OVAuthentication", "--user", "private", "--type",
+                       "user-name=j\u009b2Jdoe", "--show", "--summary", "--json")
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            out = done.stdout.decode()
+            self.assertIn("  [Plain\\x1b[31m\\x07 \\xc2\\x9b(", out)
+            self.assertIn("  [j\\xc2\\x9b2Jdoe]\n", out)
+            self.assertIn("  User name: j\\xc2\\x9b2Jdoe\n", out)
+            self.assertIn('"title": "Plain\\u001b[31m\\u0007 \u009b(', out)
+            self.assertIn('"text": "j\u009b2Jdoe"', out)
+            json_part = out[out.index("{\n"):out.rindex("}\n") + 2]
+            terminal_parts = out.replace(json_part, "")
+            for control in ["\x1b", "\x07", "\u009b"]:
+                self.assertNotIn(control, terminal_parts)
+
+            done = run(*common, "--select", "Staple=\x1b]0;owned\x07")
+            self.assertEqual(done.returncode, 2)
+            self.assertIn(b"has no choice \\x1b]0;owned\\x07\n", done.stderr)
+            self.assertNotIn(b"\x1b", done.stderr)
+
+        with features() as folder:
+            for title, line in [
+                ("Plain 'title' \\ here", "Plain 'title' \\ here"),
+                ("T1\nWaitMode=secure", '"T1\\nWaitMode=secure"'),
+                ('"quoted" \\ too', '"\\"quoted\\" \\\\ too"'),
+                ("tab\there\r", '"tab\\there\\r"'),
+                ("c\u00e9 \u009b2J", '"c\u00e9 \\xc2\\x9b2J"'),
+            ]:
+                with self.subTest(title=title):
+                    done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd),
+                               "--options", "--title", title)
+                    self.assertEqual(done.returncode, 0, done.stderr.decode())
+                    lines = done.stdout.decode().split("\n")
+                    self.assertEqual(lines[-2], "com.apple.print.JobInfo.PMJobName=" + line)
+                    self.assertNotIn("WaitMode=secure", lines[:-2])
+            done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--options",
+                       "--title", b"bad \xff byte")
+            self.assertEqual(done.stdout.split(b"\n")[-2],
+                             b'com.apple.print.JobInfo.PMJobName="bad \\xff byte"')
+
     def test_filter_writes_what_the_printer_receives(self):
         sys.path.insert(0, str(ARGS.e2e))
         import pjl_rules  # noqa: E402 (the device's rules, shared with the end-to-end tests)
@@ -386,9 +491,13 @@ class Outputs(unittest.TestCase):
             done = run("--plugins", str(folder.path), "--ppd", str(ARGS.ppd), "--filter",
                        str(job), "--filter-program", str(ARGS.filter))
         self.assertEqual(done.returncode, 0, done.stderr.decode())
-        # No Security page here: no login name; WaitMode at its default prints at once.
+        # No Security page here, so no login name: the filter names the job's user (vezel4-print's
+        # own account) by the account's full name, or its login name when it has none. WaitMode at
+        # its default prints at once.
+        account = pwd.getpwuid(os.geteuid())
+        user = (account.pw_gecos.split(",")[0] or account.pw_name).encode()
         expected = pjl_rules.enveloped(
-            pjl_rules.header(b"Quarterly report.ps", b"", [b"@PJL SET HOLD = OFF\n"]), body)
+            pjl_rules.header(b"Quarterly report.ps", user, [b"@PJL SET HOLD = OFF\n"]), body)
         self.assertEqual(done.stdout, expected, pjl_rules.first_difference(done.stdout, expected))
 
     def test_filter_gets_the_ppd_and_the_job_options_as_the_spooler_gives_them(self):

@@ -33,6 +33,7 @@ TEST_F(JobOptions, AreTheMarkedOptionsInPpdOrderThenTheSettingsThenTheJobName) {
   settings.setValue("Number.key", cf::Number::create(2), false);  // not a string
   settings.setValue(kJobNameKey, cf::str("from the settings"), false);
 
+  // OVSecureID, marked None, is not sent: the Security page sends its fields encoded.
   EXPECT_EQ(dialog_->jobOptions("Report.ps"),
             (OptionList{{"Zed", "One"},
                         {"Mode", "normal"},

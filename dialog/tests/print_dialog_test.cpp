@@ -243,6 +243,43 @@ TEST(Actions, ACheckBoxIsClickedOnlyWhenItIsNotInTheStateAsked) {
   EXPECT_EQ(dialog.stored("OVDuplex"), "False");
 }
 
+// Choices that share a title, or have none (their text is no UTF-8), are items of their own,
+// each picked and sent as it is, and a constraint grays the item of its own choice.
+TEST(Actions, EveryChoiceIsAnItemWhateverItsTitle) {
+  const PluginFolder folder{featureBundles()};
+  const OpenDialog dialog{folder.path(), panelsFixture("choice_titles.ppd")};
+  ASSERT_TRUE(dialog);
+  const auto* mediaType = dialog.control<toolkit::NSPopUpButton>("SetupPanel", "mediaTypePopUp");
+  ASSERT_NE(mediaType, nullptr);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Plain", "Plain Paper"}, {"Thick1", "Thick Paper"}, {"Thick2", "Thick Paper"},
+      {"Labels", ""},           {"Film", ""}};
+  ASSERT_EQ(mediaType->numberOfItems(), static_cast<long>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const toolkit::NSMenuItem* item = mediaType->itemAtIndex(static_cast<long>(i));
+    EXPECT_TRUE(cf::equal(item->representedObject(), cf::str(expected[i].first).get())) << i;
+    EXPECT_EQ(item->title()->utf8(), expected[i].second) << i;
+  }
+  for (const auto& [choice, title] : expected) {
+    ASSERT_EQ(dialog->selectChoice("MediaType", choice), ActionStatus::kDone) << choice;
+    EXPECT_EQ(dialog.stored("MediaType"), choice);
+    ASSERT_TRUE(dialog->runPrintStep().mayPrint);
+    const OptionList options = dialog->jobOptions(std::nullopt);
+    EXPECT_NE(std::find(options.begin(), options.end(), std::pair{std::string{"MediaType"}, choice}),
+              options.end())
+        << choice;
+  }
+  ASSERT_EQ(dialog->selectChoice("MediaType", "Plain"), ActionStatus::kDone);
+  ASSERT_EQ(dialog->selectChoice("FrontCoverPage", "Print"), ActionStatus::kDone);
+  std::vector<bool> enabled;
+  for (long i = 0; i < mediaType->numberOfItems(); ++i) {
+    enabled.push_back(mediaType->itemAtIndex(i)->isEnabled());
+  }
+  EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, true, true}));
+  EXPECT_EQ(dialog->selectChoice("MediaType", "Thick2"), ActionStatus::kItemDisabled);
+  EXPECT_EQ(dialog->selectChoice("MediaType", "Film"), ActionStatus::kDone);
+}
+
 TEST(Paper, ChangesReachEveryPanel) {
   const PluginFolder folder{featureBundles()};
   const OpenDialog dialog{folder.path()};

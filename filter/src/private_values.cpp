@@ -110,7 +110,7 @@ std::optional<FoundBlock> readBlock(ReadAhead& ahead) {
       case PrivateLine::Kind::kValue: {
         bool repeated = false;
         for (const auto& value : found.values) repeated = repeated || value.first == line.first;
-        if (!contract::isPasswordKey(line.first) || repeated) found.usable = false;
+        if (!contract::isEncodedPasswordKey(line.first) || repeated) found.usable = false;
         found.values.emplace_back(line.first, line.second);
         break;
       }

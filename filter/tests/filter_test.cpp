@@ -36,9 +36,13 @@ Result runJob(const std::string& options, const std::string& input) {
 
 const std::string kEnvelope = "\x1B%-12345X@PJL JOB\n";
 const std::string kTrailer = "\x1B%-12345X@PJL EOJ\n\x1B%-12345X";
+// The jobs below carry neither a job name nor a login name: the header names them by the job's
+// title and user ("ann" has no account, so her login name stands for her full name).
 const std::string kHeader =
     "@PJL COMMENT \"HEADER ORVANE T410 PS\"\n@PJL COMMENT \"Driver version : 3.4.0\"\n"
-    "@PJL SET STRINGCODESET = UTF8\n@PJL SET JOBNAME = \"\"\n@PJL SET USERNAME = \"\"\n@PJL SET OVCOE = 72\n";
+    "@PJL SET STRINGCODESET = UTF8\n@PJL SET JOBNAME = \"title\"\n@PJL SET USERNAME = \"ann\"\n@PJL SET OVCOE = 72\n";
+// The output mode of a job without WaitMode: the queue's default (normal in minimal.ppd).
+const std::string kHoldOff = "@PJL SET HOLD = OFF\n";
 const std::string kEnter = "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
 
 TEST(Filter, WrongArgumentCountIsAUsageError) {
@@ -83,23 +87,23 @@ TEST(Filter, EmptyInputWritesNothing) {
 }
 
 TEST(Filter, WrapsPostScriptInTheEnvelope) {
-  const Result r = runJob("WaitMode=bogus", "%!PS\r\n(a) show\rshowpage\n");
+  const Result r = runJob("WaitMode=normal", "%!PS\r\n(a) show\rshowpage\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, kEnvelope + kHeader + "@PJL SET HOLD = OFF\n" + kEnter + "%!PS\r\n(a) show\rshowpage\n" + kTrailer);
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kHoldOff + kEnter + "%!PS\r\n(a) show\rshowpage\n" + kTrailer);
 }
 
 TEST(Filter, FirstLineIsWrittenAsRead) {
   // Neither the end-of-file rule nor the border rewrite looks at the first line.
   const Result r = runJob("com.apple.print.PrintSettings.PMBorder..b.=TRUE", "%%EOF\n\x04\0\n1 2 3 4 ESPrs\n"s);
-  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + "%%EOF\n\x04\0\n2.00 3.00 1.00 2.00 ESPrs\r\n"s + kTrailer);
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kHoldOff + kEnter + "%%EOF\n\x04\0\n2.00 3.00 1.00 2.00 ESPrs\r\n"s + kTrailer);
   const Result first = runJob("com.apple.print.PrintSettings.PMBorder..b.=true", "1 2 3 4 ESPrs\n");
-  EXPECT_EQ(first.out, kEnvelope + kHeader + kEnter + "1 2 3 4 ESPrs\n" + kTrailer);
+  EXPECT_EQ(first.out, kEnvelope + kHeader + kHoldOff + kEnter + "1 2 3 4 ESPrs\n" + kTrailer);
 }
 
 TEST(Filter, DropsTheCtrlDAfterTheFinalEof) {
   const Result r = runJob("", "%!PS\nshowpage\n%%EOF\n\x04");
-  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + "%!PS\nshowpage\n%%EOF\n" + kTrailer);
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kHoldOff + kEnter + "%!PS\nshowpage\n%%EOF\n" + kTrailer);
 }
 
 TEST(Filter, EnvelopeInputGetsTheHeaderBeforeTheLanguageSwitch) {
@@ -115,7 +119,7 @@ TEST(Filter, EnvelopeInputGetsTheHeaderBeforeTheLanguageSwitch) {
 
 TEST(Filter, EnvelopeInputWithoutLanguageSwitchGetsNoHeader) {
   const std::string input = "\x1B%-12345X@PJL COMMENT x\n@PJL JOB NAME\n@PJL INFO\n%%EOF\n\x04";
-  const Result r = runJob("WaitMode=secure", input);
+  const Result r = runJob("WaitMode=wait", input);
   EXPECT_EQ(r.status, 0);
   // The whole input went through the envelope phase, so the copy loop's rules never applied.
   EXPECT_EQ(r.out, kEnvelope + "@PJL INFO\n%%EOF\n\x04");
@@ -125,15 +129,15 @@ TEST(Filter, EnvelopeIsRecognisedByItsFirst13BytesOnly) {
   Result r = runJob("", "\x1B%-12345X@PJL");
   EXPECT_EQ(r.out, kEnvelope);
   r = runJob("", "\x1B%-12345X@pjl\n");
-  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + "\x1B%-12345X@pjl\n" + kTrailer);
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kHoldOff + kEnter + "\x1B%-12345X@pjl\n" + kTrailer);
 }
 
 TEST(Filter, ReadsTheFileArgumentAsRawBytes) {
   const std::string path = testing::TempDir() + "vezel4-raw.ps";
   const std::string job = "%!PS\r\n\0\r\x1A\xFF\n"s;
   std::ofstream{path, std::ios::binary} << job;
-  const Result r = run({"1", "u", "t", "1", "", path}, "ignored standard input\n");
-  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + job + kTrailer);
+  const Result r = run({"1", "ann", "title", "1", "", path}, "ignored standard input\n");
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kHoldOff + kEnter + job + kTrailer);
   std::filesystem::remove(path);
 }
 
@@ -165,10 +169,10 @@ TEST(Filter, WriteErrorsFailTheJob) {
 
 TEST(Filter, CancelledJobIsClosed) {
   CancelFlag cancel = 1;
-  const Result r = run({"1", "u", "t", "1", ""}, "%!PS\nshowpage\n", kPpd.c_str(), &cancel);
+  const Result r = run({"1", "ann", "title", "1", ""}, "%!PS\nshowpage\n", kPpd.c_str(), &cancel);
   EXPECT_EQ(r.status, 1);
   // What had been read when the cancel came is written, then the PJL job is closed.
-  EXPECT_EQ(r.out, kEnvelope + kHeader + kEnter + "%!PS\nshowpage\n" + kTrailer);
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kHoldOff + kEnter + "%!PS\nshowpage\n" + kTrailer);
   EXPECT_EQ(r.err, "DEBUG: OVVezel4Filter: job cancelled, PJL job closed\n");
 }
 
@@ -248,7 +252,7 @@ TEST(Filter, OutputIsEnvelopeHeaderJobAndTrailer) {
       const std::size_t f = pick(rng);
       job += f < fragments.size() ? fragments[f] : std::string(run(rng), 'p');
     }
-    const std::vector<std::string_view> arguments{"1", "u", "t", "1", "WaitMode=wait"};
+    const std::vector<std::string_view> arguments{"1", "ann", "title", "1", "WaitMode=wait"};
     MemorySource source{job, std::uniform_int_distribution<std::size_t>(0, 300)(rng)};
     std::string out;
     StringSink sink{out};
@@ -278,7 +282,9 @@ class Golden : public testing::TestWithParam<std::string> {};
 TEST_P(Golden, JobMatchesItsGoldenFile) {
   const std::string dir = kFixtures + "/golden/" + GetParam();
   const std::string options = readFile(dir + ".options");
-  const Result r = run({"12", "ann", "title", "1", options.substr(0, options.find('\n')), dir + ".ps"}, "");
+  // No user and no title: these jobs pin the header that the job options alone give (the job's
+  // title and user stand in for absent names, as the JobControls tests show).
+  const Result r = run({"12", "", "", "1", options.substr(0, options.find('\n')), dir + ".ps"}, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, readFile(dir + ".prn"));

@@ -55,8 +55,8 @@ const std::string kBody =
     "showpage\n%%EOF\n\x04";
 
 const std::string kAllModes = "WaitMode=secure " + kKey + "secureName=31323334 OVAuthentication=True " +
-                              kKey + "userType=private " + kKey + "userName=6a646f65 OVSectionManagement=True " +
-                              kKey + "sectionName=53616c6573 com.apple.print.PrintSettings.PMBorder..b.=true";
+                              kKey + "userType=private " + kKey + "userName=6:646?65 OVSectionManagement=True " +
+                              kKey + "sectionName=53616<6573 com.apple.print.PrintSettings.PMBorder..b.=true";
 const codec::PrivateValues kAllValues = {
     {kKey + "secureKey", kSecure}, {kKey + "userKey", kUser}, {kKey + "sectionKey", kSection}};
 const std::string kAllAsOptions = kAllModes + " " + kKey + "secureKey=" + kSecure + " " + kKey +
@@ -90,6 +90,15 @@ TEST(PrivateValues, TakeThePlaceOfAnOptionOfTheSameName) {
   const Result privately = run(secureOnly + " " + kKey + "secureKey=" + kUser + " " + kTokenOption,
                                kFirstLine + kComments + block(kToken, {{kKey + "secureKey", kSecure}}) + kBody);
   EXPECT_EQ(privately.out, run(secureOnly + " " + kKey + "secureKey=" + kSecure, kFirstLine + kComments + kBody).out);
+}
+
+// The job controls check a block's values as they check the job's options.
+TEST(PrivateValues, AreCheckedAsTheJobsOptionsAre) {
+  const Result r = run("WaitMode=secure " + kKey + "secureName=31323334 " + kTokenOption,
+                       kFirstLine + kComments + block(kToken, {{kKey + "secureKey", "3132"}}) + kBody);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("ERROR: " + kKey + "secureKey: is not a password text", 0), 0U) << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 // Refused jobs: one line, status 1, not a byte for the printer.

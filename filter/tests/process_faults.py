@@ -150,7 +150,10 @@ class FailedAllocation(unittest.TestCase):
         # Blocks above 64 KiB are refused: the filter's input block is the first of those.
         env = dict(os.environ, PPD=PPD, LD_PRELOAD=REFUSE_LARGE_BLOCKS, VEZEL4_REFUSE_BLOCKS_ABOVE="65536",
                    # the sanitizers' runtime does not come first then; the library hands it the rest
-                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0",
+                   # the job's user is looked up in the account database, whose modules' thread-local
+                   # block LeakSanitizer's own suppression covers: no summary of it on stderr
+                   LSAN_OPTIONS=os.environ.get("LSAN_OPTIONS", "") + ":print_suppressions=0")
         proc = subprocess.run([FILTER, "7", "ann", "title", "1", ""], input=b"%!PS\nshowpage\n",
                               capture_output=True, env=env, timeout=20)
         self.assertEqual(proc.stderr, b"ERROR: out of memory\n")

@@ -59,14 +59,16 @@ void initializePopUp(const PanelTableRow& row, ppd_file_t* ppd) {
     popUp->setHidden(true);
     return;
   }
+  // Item i stands for choice i: the panels' constraints and job ticket go from an item's position
+  // to its PPD choice. So the items go into the menu, which keeps each one; the pop-up's own
+  // addItemWithTitle would replace an item of the same title, and two choices can share a title
+  // (or have none, when their text is no UTF-8).
+  toolkit::NSMenu& menu = *popUp->menu();
   for (int i = 0; i < option->num_choices; ++i) {
     const ppd_choice_t& choice = option->choices[i];
-    popUp->addItemWithTitle(createStringFromPPDText(choice.text));
-    toolkit::NSMenuItem* item = popUp->itemAtIndex(popUp->numberOfItems() - 1);
-    if (item != nullptr) {
-      item->setRepresentedObject(
-          cf::String::createWithBytes(field(choice.choice), cf::kCFStringEncodingASCII));
-    }
+    menu.addItemWithTitle(createStringFromPPDText(choice.text))
+        ->setRepresentedObject(
+            cf::String::createWithBytes(field(choice.choice), cf::kCFStringEncodingASCII));
   }
 }
 

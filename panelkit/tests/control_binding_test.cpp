@@ -157,14 +157,14 @@ TEST_F(Binding, APopUpWhoseOptionIsMissingIsEmptiedAndHiddenWithNoDefault) {
   EXPECT_EQ(log.lines(), std::vector<std::string>{"init Popup Error!"});
 }
 
-TEST_F(Binding, ChoicesWithTheSameTitleLeaveOneItem) {
+TEST_F(Binding, ChoicesWithTheSameTitleKeepAnItemEach) {
   auto ppd = openMarked(fixture("binding.ppd"));
   ASSERT_NE(ppd, nullptr);
   PanelTable table({{waitMode.get(), kPanelKindPopUpButton, "Repeated", nullptr, nullptr, false}});
   initializeUI(ppd.get(), &table, kLabels);
-  // Three choices, two items: the later "Same" replaced the first, so item 0 is choice 1.
-  EXPECT_EQ(items(*waitMode), (std::vector<std::string>{"Other=Middle", "Same=Last"}));
-  EXPECT_EQ(cupsapi::findOption(*ppd, "Repeated")->num_choices, 3);
+  // Item i is choice i, as the constraints and the job ticket take it.
+  EXPECT_EQ(items(*waitMode), (std::vector<std::string>{"Same=First", "Other=Middle", "Same=Last"}));
+  EXPECT_EQ(waitMode->indexOfSelectedItem(), 0);
 }
 
 // --- Defaults

@@ -47,7 +47,7 @@ std::vector<std::string> titles(const NSPopUpButton& popUp) {
 
 // Pop-up buttons
 
-TEST(PopUpButton, KeepsInsertionOrderAndARepeatedTitleReplacesTheEarlierItem) {
+TEST(PopUpButton, KeepsInsertionOrderAndARepeatedTitleReplacesTheEarlierItemButNotInItsMenu) {
   NSPopUpButton popUp;
   for (const char* t : {"Normal", "Secure", "Store", "Secure"}) popUp.addItemWithTitle(str(t));
   EXPECT_EQ(titles(popUp), (std::vector<std::string>{"Normal", "Store", "Secure"}));
@@ -57,6 +57,11 @@ TEST(PopUpButton, KeepsInsertionOrderAndARepeatedTitleReplacesTheEarlierItem) {
   popUp.removeAllItems();
   EXPECT_EQ(popUp.numberOfItems(), 0);
   EXPECT_EQ(popUp.indexOfSelectedItem(), -1);
+  // The menu keeps an item of a title it already has; the first item it gets is selected.
+  for (const char* t : {"Thick", "Thick", ""}) popUp.menu()->addItemWithTitle(str(t));
+  popUp.menu()->addItemWithTitle(nullptr);
+  EXPECT_EQ(titles(popUp), (std::vector<std::string>{"Thick", "Thick", "", ""}));
+  EXPECT_EQ(popUp.indexOfSelectedItem(), 0);
 }
 
 TEST(PopUpButton, SelectsByIndexAndAnswersMinusOneForNoSelection) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs cupstestppd on a PPD and fails on any error or warning.
+# Runs cupstestppd on a PPD with every warning on (-W all) and fails on any error or warning.
 # Usage: cupstestppd.sh CUPSTESTPPD PPD [FILTER]
 # With FILTER, cupstestppd finds it as "OVVezel4Filter" in a server-bin folder of our own and so
 # checks the *cupsFilter2 line against the real program; without it, filter checks are skipped.
@@ -18,7 +18,7 @@ else
 fi
 
 status=0
-report=$(CUPS_SERVERBIN=$farm "$cupstestppd" "${ignore[@]}" -v "$ppd" 2>&1) || status=$?
+report=$(CUPS_SERVERBIN=$farm "$cupstestppd" -W all "${ignore[@]}" -v "$ppd" 2>&1) || status=$?
 printf '%s\n' "$report"
 if [ "$status" -ne 0 ] || grep -Eq 'FAIL|WARN' <<<"$report"; then
   echo "cupstestppd found errors or warnings (exit status $status)"

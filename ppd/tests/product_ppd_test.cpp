@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "contract/product.h"
+#include "contract/job_options.h"
+#include "contract/security_fields.h"
 #include "cupsapi/ppd.h"
 #include "test_support/case_name.h"
 
@@ -109,6 +111,76 @@ TEST_F(ProductPpd, WaitModeChoicesSitWhereTheSecurityPageLooksForThem) {
   EXPECT_EQ((std::set<std::string>{modes[0], modes[4], modes[5]}),
             (std::set<std::string>{"normal", "wait", "proofmode"}));
   EXPECT_STREQ(cupsapi::findOption(ppd(), "WaitMode")->defchoice, "normal");
+}
+
+// Every Security field as a typed value for the print dialogs of other applications: a choice
+// None (the default, which sends nothing) and a custom value of the field's kind and width, in a
+// section that no filter emits (so pstops never writes a typed password into the PostScript).
+using TypedFieldOption = ProductPpdWith<contract::TypedFieldOption>;
+
+TEST_P(TypedFieldOption, IsACustomValueOfItsFieldsKindAndWidth) {
+  const contract::TypedFieldOption& typed = GetParam();
+  const contract::SecurityField& field = *contract::findSecurityField(typed.fieldKey);
+  const ppd_option_t* option = cupsapi::findOption(ppd(), typed.option);
+  ASSERT_NE(option, nullptr);
+  EXPECT_STREQ(option->keyword, typed.option);
+  EXPECT_STREQ(option->defchoice, "None");
+  EXPECT_EQ(option->section, PPD_ORDER_EXIT);
+  // libcups adds the Custom choice; GTK shows an entry for it.
+  EXPECT_EQ(choiceKeywords(ppd(), typed.option), (std::vector<std::string>{"None", "Custom"}));
+  const std::span<const ppd_group_t> groups{ppd().groups, static_cast<std::size_t>(ppd().num_groups)};
+  const auto group = std::find_if(groups.begin(), groups.end(), [&](const ppd_group_t& g) {
+    return option >= g.options && option < g.options + g.num_options;
+  });
+  ASSERT_NE(group, groups.end());
+  EXPECT_STREQ(group->name, "Security");
+  const std::vector<ppd_cparam_t*> params = cupsapi::customParameters(ppd(), typed.option);
+  ASSERT_EQ(params.size(), 1u);
+  const ppd_cparam_t& param = *params.front();
+  if (field.type == contract::CharacterType::kNumeric) {
+    EXPECT_EQ(param.type, PPD_CUSTOM_INT);
+    EXPECT_EQ(param.minimum.custom_int, 1);
+    EXPECT_EQ(std::to_string(param.maximum.custom_int), std::string(static_cast<std::size_t>(field.maxWidth), '9'));
+  } else {
+    EXPECT_EQ(param.type, field.password ? PPD_CUSTOM_PASSWORD : PPD_CUSTOM_STRING);
+    EXPECT_EQ(param.minimum.custom_string, 1);
+    EXPECT_EQ(param.maximum.custom_string, field.maxWidth);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Security, TypedFieldOption, testing::ValuesIn(contract::kTypedFieldOptions),
+                         [](const testing::TestParamInfo<contract::TypedFieldOption>& param) {
+                           return std::string{param.param.option};
+                         });
+
+TEST_F(ProductPpd, OffersPinPrintingAsWideAsTheSecurePrintPassword) {
+  const ppd_attr_t* pin = cupsapi::findAttribute(ppd(), "cupsJobPassword", nullptr);
+  ASSERT_NE(pin, nullptr);
+  // "." admits any character: the filter holds the PIN to the field's rules.
+  EXPECT_EQ(std::string{pin->value},
+            std::string(static_cast<std::size_t>(contract::securityField(contract::kSecureKey).maxWidth), '.'));
+}
+
+TEST_F(ProductPpd, MapsIppFinishingsToStapleFoldAndPunchChoices) {
+  std::set<std::string> mapped;
+  for (ppd_attr_t* line = cupsapi::findAttribute(ppd(), "cupsIPPFinishings", nullptr); line != nullptr;
+       line = cupsapi::findNextAttribute(ppd(), "cupsIPPFinishings", nullptr)) {
+    // "*Option Choice" of a real option and choice.
+    const std::string value = line->value;
+    ASSERT_TRUE(value.starts_with("*")) << value;
+    const std::string keyword = value.substr(1, value.find(' ') - 1);
+    const std::string choice = value.substr(value.find(' ') + 1);
+    const std::vector<std::string> choices = choiceKeywords(ppd(), keyword.c_str());
+    EXPECT_NE(std::find(choices.begin(), choices.end(), choice), choices.end()) << value;
+    EXPECT_NE(choice, "None") << value;
+    EXPECT_TRUE(mapped.insert(value).second) << value << " twice";
+  }
+  for (const char* keyword : {"Staple", "Punch", "Fold"}) {
+    for (const std::string& choice : choiceKeywords(ppd(), keyword)) {
+      if (choice == "None") continue;
+      EXPECT_TRUE(mapped.contains("*" + std::string{keyword} + " " + choice)) << choice;
+    }
+  }
 }
 
 // A check box stores its option's first choice when off and the second when on, and shows a

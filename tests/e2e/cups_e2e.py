@@ -15,17 +15,20 @@ from __future__ import annotations
 
 import argparse
 import dataclasses
+import os
+import pwd
 import re
 import struct
 import sys
 import time
 from fractions import Fraction
 from pathlib import Path
+from typing import Callable
 
 from pjl_rules import (BORDER, ENTER_POSTSCRIPT, JOB_NAME, KEY, UEL, UEL_PJL_JOB, enveloped,
-                       first_difference, header, nfc, nibble_text, password_bytes, password_text,
-                       quoted_safe, without_final_ctrl_d)
-from private_cups import PrivateCups, reference_ppd, run, unavailable
+                       first_difference, full_user_name, header, nfc, nibble_text, password_bytes,
+                       password_text, quoted_safe, without_final_ctrl_d)
+from private_cups import PrivateCups, reference_ppd, report, run, unavailable
 
 # ---------------------------------------------------------------------------------------------
 # What the device must receive
@@ -175,6 +178,13 @@ class Case:
     raw_postscript: bool = True
     # For jobs through pstops: the queue whose pass-through filter shows what pstops made.
     reference: bool = False
+    # What pstops must have written into the job for the case to prove anything.
+    feature: bytes | None = None
+    # The queue's defaults, set before the job is printed.
+    defaults: dict[str, str] = dataclasses.field(default_factory=dict)
+    # A job the filter refuses: the message it must end with (as job-printer-state-message).
+    # The queue then prints the next job, FOLLOW_UP, whose output `expected` is.
+    refused: str | None = None
 
 
 def named(job_name: str, **options: str) -> dict[str, str]:
@@ -188,7 +198,21 @@ def simple_case(name: str, job_name: str, mode_lines: list[bytes], **options: st
                           without_final_ctrl_d(plain_job())))
 
 
-def cases(public_password: bytes, encoded_password: str | None) -> list[Case]:
+# The job sent after a refused one on the same queue: the queue must go on and print it.
+FOLLOW_UP_NAME = "After a refused job"
+
+
+def follow_up_expected() -> bytes:
+    return enveloped(header(nfc(FOLLOW_UP_NAME), LOGIN_NFC, [b"@PJL SET HOLD = OFF\n"]),
+                     without_final_ctrl_d(plain_job()))
+
+
+def refused_case(name: str, message: str, options: dict[str, str]) -> Case:
+    return Case(name, options, follow_up_expected(), refused=message)
+
+
+def cases(public_password: bytes, encoded_password: str | None,
+          cipher_of: Callable[[str], bytes] | None) -> list[Case]:
     hold_off = [b"@PJL SET HOLD = OFF\n"]
     secure_lines = [
         b"@PJL SET HOLD = ON\n",
@@ -208,9 +232,10 @@ def cases(public_password: bytes, encoded_password: str | None) -> list[Case]:
             WaitMode="secure", OVAdvancedSecurity="true",
             **{KEY + "secureName": nibble_text("1234"),
                KEY + "secureKey": password_text(SECURE_KEY)}),
-        simple_case(
-            "secure print without identifier is not held", "No identifier", hold_off,
-            WaitMode="secure", **{KEY + "secureKey": password_text(SECURE_KEY)}),
+        refused_case(
+            "secure print without identifier is refused",
+            "WaitMode=secure: needs a secure print identifier, OVSecureID (or " + KEY + "secureName)",
+            named("No identifier", WaitMode="secure", **{KEY + "secureKey": password_text(SECURE_KEY)})),
         simple_case(
             "store in document box", "Minutes",
             [b"@PJL SET BOXHOLD = STORE\n", b"@PJL SET BOXNUM = 12\n",
@@ -233,13 +258,13 @@ def cases(public_password: bytes, encoded_password: str | None) -> list[Case]:
                KEY + "sectionKey": password_text(SECTION_KEY)}),
         simple_case(
             "authentication as the public user", "Flyer",
-            [b"@PJL SET BOXHOLDTYPE = PUBLIC\n", b'@PJL SET OVUSERNAME = "Public"\n',
+            hold_off + [b"@PJL SET BOXHOLDTYPE = PUBLIC\n", b'@PJL SET OVUSERNAME = "Public"\n',
              b'@PJL SET OVUSERKEY = "' + public_password + b'"\n'],
             OVAuthentication="True",
             **{KEY + "userType": "public", KEY + "userName": nibble_text("jdoe")}),
         simple_case(
             "authentication as a private user", "Payroll",
-            [b"@PJL SET BOXHOLDTYPE = PRIVATE\n", b'@PJL SET OVUSERNAME = "jdoe"\n',
+            hold_off + [b"@PJL SET BOXHOLDTYPE = PRIVATE\n", b'@PJL SET OVUSERNAME = "jdoe"\n',
              b'@PJL SET OVUSERKEY = "' + USER_KEY + b'"\n'],
             OVAuthentication="True",
             **{KEY + "userType": "private", KEY + "userName": nibble_text("jdoe"),
@@ -265,10 +290,57 @@ def cases(public_password: bytes, encoded_password: str | None) -> list[Case]:
             "proof mode", "Proof", [b"@PJL SET HOLD = OVPROOF\n", b"@PJL SET HOLDTYPE = PUBLIC\n"],
             WaitMode="proofmode"),
         simple_case("normal print", "Plain", hold_off, WaitMode="normal"),
-        simple_case("unknown output mode prints at once", "Unknown", hold_off, WaitMode="bogus"),
+        refused_case(
+            "unknown output mode is refused",
+            "WaitMode: bogus is no output mode of this printer "
+            "(normal, secure, store, storeprint, wait, proofmode)",
+            named("Unknown", WaitMode="bogus")),
+        # The job's title (lp -t) and its user's full name; the queue's default output mode.
         Case("job without any of the driver's options", {},
-             enveloped(header(b"", b"", []), without_final_ctrl_d(plain_job()))),
+             enveloped(header(b"e2e job", full_user_name(), hold_off),
+                       without_final_ctrl_d(plain_job()))),
+        Case("the queue's default output mode", named("Held by default"),
+             enveloped(header(b"Held by default", LOGIN_NFC,
+                              [b"@PJL SET HOLD = OVWAITSTORE\n", b"@PJL SET HOLDTYPE = PUBLIC\n"]),
+                       without_final_ctrl_d(plain_job())),
+             defaults={"WaitMode": "wait"}),
+        # Typed values, as every PPD-driven dialog sends them: checked and encoded as the
+        # Security page does (the box number without its leading zeros).
+        simple_case(
+            "store in a document box with typed values", "Typed box",
+            [b"@PJL SET BOXHOLD = STORE\n", b"@PJL SET BOXNUM = 42\n",
+             b'@PJL SET BOXFILENAME = "' + nfc("Caf\u00e9 minutes") + b'"\n'],
+            WaitMode="store", OVBoxNumber="Custom.0042", OVBoxFileName="Custom.Cafe\u0301 minutes"),
+        refused_case(
+            "a typed identifier its field does not take is refused",
+            "OVSecureID: holds a character the field does not take (it takes ASCII letters, "
+            "digits, blanks and punctuation but the quotation mark and the plus sign)",
+            named("Bad identifier", WaitMode="secure", OVSecureID="Custom.12+34")),
+        refused_case(
+            "a box mode with box 0 is refused",
+            "WaitMode=storeprint: box number 0: there is no document box 0",
+            named("Box zero", WaitMode="storeprint", OVBoxNumber="Custom.000")),
+        refused_case(
+            "job-password with a box mode is refused",
+            "job-password: a PIN makes the job secure print, which WaitMode=store (a document box) "
+            "cannot be",
+            named("PIN and box", WaitMode="store", OVBoxNumber="Custom.5", **{"job-password": "4711"})),
     ]
+
+    if cipher_of is not None:
+        # Typed passwords are encrypted as the Security page encrypts them; lp's job-password
+        # (PIN printing) is secure print under the user's name.
+        result.append(simple_case(
+            "secure print with typed identifier and password", "Typed secure",
+            secure_lines + [b'@PJL SET HOLDKEY = "' + cipher_of("Pa55word") + b'"\n'],
+            WaitMode="secure", OVSecureID="Custom.1234", OVSecurePassword="Custom.Pa55word"))
+        user = job_user_login()
+        result.append(simple_case(
+            "PIN printing with job-password", "PIN job",
+            [b"@PJL SET HOLD = ON\n", b"@PJL SET HOLDTYPE = PRIVATE\n",
+             b'@PJL SET OVJOBID = "' + user + b'"\n',
+             b'@PJL SET HOLDKEY = "' + cipher_of("4711") + b'"\n'],
+            **{"job-password": "4711"}))
 
     if encoded_password is not None:
         # The road of a panel's job: the password text as the encoder makes it.
@@ -280,36 +352,38 @@ def cases(public_password: bytes, encoded_password: str | None) -> list[Case]:
             WaitMode="secure", OVSectionManagement="False",
             **{KEY + "secureName": nibble_text("1234"), KEY + "secureKey": encoded_password}))
 
-    # Values from any IPP client: nothing in them may end a quoted value or a PJL line. CUPS
-    # hands a job name's CR and LF on to the filter as spaces (measured with CUPS 2.4), so only
-    # its quote reaches the filter; the encoded values bring every byte through, C1 controls
-    # (next line, control sequence introducer) and the line and paragraph separators among them.
+    # Names from any IPP client: nothing in them may end a quoted value or a PJL line. CUPS
+    # hands an option value's CR and LF on to the filter as spaces (measured with CUPS 2.4), so
+    # the quote and the other control bytes, C1 controls (next line, control sequence introducer)
+    # and the line and paragraph separators among them, are what reaches the filter.
     hostile = '"\r\n@PJL SET HOLD = OFF\x1b\x7f\x01\u0085\u009b\u2028\u2029x'
+    login = quoted_safe(("Ann" + hostile.replace("\r\n", "  ")).encode())
+    assert login == b"Ann  @PJL SET HOLD = OFFx"
     result.append(Case(
-        "hostile values cannot break out of their quotes or lines",
-        named('Q3 "final"\r\nreport', WaitMode="store", OVSectionManagement="True",
-              OVAuthentication="True",
+        "hostile names cannot break out of their quotes or lines",
+        {JOB_NAME: 'Q3 "final"\r\nreport', KEY + "loginName": "Ann" + hostile, "WaitMode": "normal"},
+        enveloped(header(b"Q3 final  report", login, hold_off), without_final_ctrl_d(plain_job()))))
+    # Encoded values bring every byte through: the control characters a field takes leave its
+    # quoted value, and a value its field does not take is refused.
+    controls = "box\x1b\x7f\x01\u0085\u009b\u2028\u2029x"
+    result.append(simple_case(
+        "a box file name keeps none of its control characters", "Controls",
+        [b"@PJL SET BOXHOLD = STORE\n", b"@PJL SET BOXNUM = 3\n", b'@PJL SET BOXFILENAME = "boxx"\n'],
+        WaitMode="store", **{KEY + "boxNumber": nibble_text("3"), KEY + "boxFileName": nibble_text(controls)}))
+    result.append(refused_case(
+        "a hostile box number is refused",
+        KEY + "boxNumber: decodes to a text that holds a character the field does not take "
+        "(it takes the digits 0-9 only)",
+        named("Hostile", WaitMode="store",
               **{KEY + "boxNumber": nibble_text('4"\r\n@PJL SET BOXNUM = 9\x1b'),
-                 KEY + "boxFileName": nibble_text("box" + hostile),
-                 KEY + "sectionName": nibble_text("sect" + hostile),
-                 KEY + "userType": "private", KEY + "userName": nibble_text("user" + hostile)}),
-        enveloped(header(b"Q3 final  report", LOGIN_NFC, [
-            b"@PJL SET BOXHOLD = STORE\n", b"@PJL SET BOXNUM = 49\n",
-            b'@PJL SET BOXFILENAME = "box@PJL SET HOLD = OFFx"\n',
-            b'@PJL SET OVSECTIONNAME = "sect@PJL SET HOLD = OFFx"\n',
-            b"@PJL SET BOXHOLDTYPE = PRIVATE\n",
-            b'@PJL SET OVUSERNAME = "user@PJL SET HOLD = OFFx"\n']),
-            without_final_ctrl_d(plain_job()))))
-    assert quoted_safe(("box" + hostile).encode()) == b"box@PJL SET HOLD = OFFx"
-
-    hostile_id = 'ab"\r\n@PJL SET HOLD = OFF\u2028\x00'
-    result.append(Case(
-        "hostile secure identifier stays inside its quotes",
-        named("Secure", WaitMode="secure", **{KEY + "secureName": nibble_text(hostile_id)}),
-        enveloped(header(b"Secure", LOGIN_NFC, [
-            b"@PJL SET HOLD = ON\n", b"@PJL SET HOLDTYPE = PRIVATE\n",
-            b'@PJL SET OVJOBID = "' + quoted_safe(hostile_id.encode()) + b'"\n']),
-            without_final_ctrl_d(plain_job()))))
+                 KEY + "boxFileName": nibble_text("box" + hostile)})))
+    result.append(refused_case(
+        "a hostile secure identifier is refused",
+        KEY + "secureName: decodes to a text that holds a character the field does not take "
+        "(it takes ASCII letters, digits, blanks and punctuation but the quotation mark and the "
+        "plus sign)",
+        named("Secure", WaitMode="secure",
+              **{KEY + "secureName": nibble_text('ab"\r\n@PJL SET HOLD = OFF\u2028\x00')})))
 
     # The application's envelope is kept; its JOB NAME line goes, the header goes in front of
     # its language switch, and its own trailer ends the job.
@@ -335,12 +409,25 @@ def cases(public_password: bytes, encoded_password: str | None) -> list[Case]:
         "two-up without the border option keeps the border lines",
         named("Two up plain", WaitMode="normal", **nup),
         b"", job=nup_job(), raw_postscript=False, reference=True))
+    # An IPP finishings value selects the PPD choice its *cupsIPPFinishings line names.
+    result.append(Case(
+        "IPP finishings select the staple choice",
+        named("Stapled", WaitMode="normal", finishings="20", **nup),
+        b"", job=nup_job(), raw_postscript=False, reference=True,
+        feature=b"%%BeginFeature: *Staple 1PLU"))
     return result
+
+
+def job_user_login() -> bytes:
+    """The login name of this process's account: lp's job user."""
+    return pwd.getpwuid(os.geteuid()).pw_name.encode()
 
 
 def expected_through_pstops(case: Case, pstops_output: bytes) -> bytes:
     body = without_final_ctrl_d(pstops_output)
     assert b" ESPrs\n" in body, "pstops drew no border; the case would prove nothing"
+    if case.feature is not None:
+        assert case.feature in body, f"pstops wrote no {case.feature!r}; the case would prove nothing"
     if case.options.get(BORDER) == "true":
         body = with_borders_rewritten(body)
         assert body != without_final_ctrl_d(pstops_output)
@@ -349,6 +436,48 @@ def expected_through_pstops(case: Case, pstops_output: bytes) -> bytes:
 
 
 # ---------------------------------------------------------------------------------------------
+# The queue as IPP clients see it, and refused jobs
+
+def check_ipp_attributes(cups: PrivateCups, ppd: Path) -> list[str]:
+    """*cupsJobPassword and *cupsIPPFinishings as cupsd advertises them. (CUPS 2.4 names no
+    job-password-repertoire-supported; the PPD's "........" admits any character.)"""
+    cups.add_queue("ipp", ppd)
+    names = ["job-password-supported", "job-password-encryption-supported", "finishings-supported"]
+    found = cups.printer_attributes("ipp", names)
+    problems = []
+    if found.get("job-password-supported") != "8" or \
+            found.get("job-password-encryption-supported") != "none":
+        problems.append(f"PIN printing: {found}")
+    finishings = set(found.get("finishings-supported", "").split(","))
+    wanted = {"none", "staple-top-left", "staple-top-right", "staple-dual-left", "staple-dual-top",
+              "staple-dual-right", "saddle-stitch", "punch-dual-left", "punch-triple-left",
+              "punch-quad-left", "fold-half", "fold-letter", "fold-z"}
+    if finishings != wanted:
+        problems.append(f"finishings-supported: {sorted(finishings)}, not {sorted(wanted)}")
+    return problems
+
+
+def check_refused(cups: PrivateCups, queue: str, job_id: int, state: str, message: str) -> list[str]:
+    """A refused job, as cupsd shows it when the filter exits 1 (measured with CUPS 2.4): the job
+    ends processing-stopped with job-completed-with-errors, the filter's ERROR line (without
+    "ERROR: ") is its job-printer-state-message, and the queue stays enabled and idle and prints
+    the next job."""
+    problems = []
+    attributes = cups.job_attributes(job_id, ["job-state-reasons", "job-printer-state-message"])
+    if state != "processing-stopped" or \
+            attributes.get("job-state-reasons") != "job-completed-with-errors":
+        problems.append(f"the refused job ended {state} {attributes}")
+    if attributes.get("job-printer-state-message") != message:
+        problems.append(f"its message is {attributes.get('job-printer-state-message')!r}, "
+                        f"not {message!r}")
+    errors = [line for line in cups.job_log(job_id).splitlines() if line.startswith("E ")]
+    if len([line for line in errors if line.endswith("] " + message)]) != 1:
+        problems.append("the filter's line is not in the log once: " + "\n".join(errors))
+    printer = cups.printer_attributes(queue, ["printer-state", "printer-is-accepting-jobs"])
+    if printer != {"printer-state": "idle", "printer-is-accepting-jobs": "true"}:
+        problems.append(f"the queue is left {printer}")
+    return problems
+
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -366,40 +495,61 @@ def main() -> int:
         return status
 
     encoded_password = None
+    cipher_of = None
     if args.codec:
-        # The password goes in on standard input, never on a command line.
-        encoded_password = run(str(args.codec), "encode-password", input="Tarvel-2026\n",
-                               text=True).stdout.strip()
-    selected = [c for c in cases(args.public_password.encode(), encoded_password)
+        def encode_password(password: str) -> str:
+            # The password goes in on standard input, never on a command line.
+            return run(str(args.codec), "encode-password", input=password + "\n",
+                       text=True).stdout.strip()
+        encoded_password = encode_password("Tarvel-2026")
+        cipher_of = lambda password: password_bytes(encode_password(password))  # noqa: E731
+    selected = [c for c in cases(args.public_password.encode(), encoded_password, cipher_of)
                 if not args.case or c.name in args.case]
     started = time.monotonic()
     cups = PrivateCups(args.filter.resolve(), args.keep)
     failures = 0
+    checked = 0
     try:
         cups.start()
         ppd = args.ppd.resolve()
         ref_ppd = cups.root / "reference.ppd"
         reference_ppd(ppd, ref_ppd)
-        submitted: list[tuple[Case, int, Path, int | None, Path | None]] = []
+        if not args.case:
+            checked += 1
+            problems = check_ipp_attributes(cups, ppd)
+            failures += not report("IPP clients see PIN printing and the finishings", problems)
+        submitted: list[tuple[Case, int, Path, int | None, Path | None, int | None]] = []
         for number, case in enumerate(selected, 1):
             document = cups.root / f"job{number}.ps"
             document.write_bytes(case.job)
             output = cups.add_queue(f"case{number}", ppd)
+            if case.defaults:
+                cups.set_defaults(f"case{number}", case.defaults)
             job_id = cups.submit(f"case{number}", document, "e2e job", case.options,
                                  case.raw_postscript)
+            follow_id = None
+            if case.refused is not None:
+                follow_id = cups.submit(f"case{number}", document, "e2e job",
+                                        named(FOLLOW_UP_NAME, WaitMode="normal"), True)
             ref_id = ref_output = None
             if case.reference:
                 ref_output = cups.add_queue(f"case{number}ref", ref_ppd)
                 ref_id = cups.submit(f"case{number}ref", document, "e2e job", case.options,
                                      case.raw_postscript)
-            submitted.append((case, job_id, output, ref_id, ref_output))
+            submitted.append((case, job_id, output, ref_id, ref_output, follow_id))
 
-        ids = {j for _, j, _, r, _ in submitted for j in (j, r) if j is not None}
+        ids = {j for _, j, _, r, _, f in submitted for j in (j, r, f) if j is not None}
         states = cups.wait_for(ids)
-        for case, job_id, output, ref_id, ref_output in submitted:
+        for number, (case, job_id, output, ref_id, ref_output, follow_id) in enumerate(submitted, 1):
+            checked += 1
             problems = []
-            for j in (job_id, ref_id):
-                if j is not None and states[j] != "completed":
+            printed = [j for j in (job_id, ref_id, follow_id) if j is not None]
+            if case.refused is not None:
+                printed.remove(job_id)
+                problems += check_refused(cups, f"case{number}", job_id, states[job_id],
+                                          case.refused)
+            for j in printed:
+                if states[j] != "completed":
                     problems.append(f"job {j} ended {states[j]}")
             if not problems:
                 expected = case.expected
@@ -408,22 +558,17 @@ def main() -> int:
                 actual = output.read_bytes() if output.exists() else b""
                 if actual != expected:
                     problems.append(first_difference(actual, expected))
-                errors = [line for line in cups.job_log(job_id).splitlines()
+                errors = [line for j in printed for line in cups.job_log(j).splitlines()
                           if line.startswith("E ")]
                 if errors:
                     problems.append("error lines: " + "\n".join(errors))
-            if problems:
+            if not report(f"{case.name} (job {job_id})", problems):
                 failures += 1
-                print(f"FAIL  {case.name} (job {job_id})")
-                for problem in problems:
-                    print("    " + problem.replace("\n", "\n    "))
                 print("    log:\n      " + cups.job_log(job_id).replace("\n", "\n      "))
-            else:
-                print(f"ok    {case.name} (job {job_id}, {output.stat().st_size} bytes)")
     finally:
         cups.stop()
     elapsed = time.monotonic() - started
-    print(f"{len(selected) - failures} passed, {failures} failed, {elapsed:.2f} s"
+    print(f"{checked - failures} passed, {failures} failed, {elapsed:.2f} s"
           + (f" (kept {cups.root})" if args.keep else ""))
     return 1 if failures else 0
 

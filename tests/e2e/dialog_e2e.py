@@ -18,17 +18,15 @@ from __future__ import annotations
 import argparse
 import dataclasses
 import json
-import os
-import pwd
 import re
 import subprocess
 import sys
 import time
 from pathlib import Path
 
-from pjl_rules import (enveloped, first_difference, header, nfc, password_bytes,
-                       without_final_ctrl_d)
-from private_cups import PrivateCups, parse_arguments, reference_ppd, report, run, unavailable
+from pjl_rules import (enveloped, first_difference, full_user_name, header, nfc,
+                       password_bytes, without_final_ctrl_d)
+from private_cups import PrivateCups, reference_ppd, report, run, unavailable
 
 JOB = b"".join([
     b"%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n",
@@ -101,13 +99,6 @@ def cases() -> list[Case]:
     ]
 
 
-def full_user_name() -> bytes:
-    """The account's full name as the panels store it: its GECOS field up to the first comma,
-    else the login name."""
-    entry = pwd.getpwuid(os.geteuid())
-    return (entry.pw_gecos.split(",", 1)[0] or entry.pw_name).encode()
-
-
 def codec_cipher(codec: Path, password: str) -> bytes:
     # The password goes in on standard input, never on a command line.
     text = run(str(codec), "encode-password", input=password + "\n", text=True).stdout.strip()
@@ -115,7 +106,15 @@ def codec_cipher(codec: Path, password: str) -> bytes:
 
 
 def main() -> int:
-    args = parse_arguments(__doc__, ["program", "filter", "ppd", "codec", "plugins"], cases=True)
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, type=Path, help="the built vezel4-print")
+    parser.add_argument("--filter", required=True, type=Path, help="the built OVVezel4Filter")
+    parser.add_argument("--ppd", required=True, type=Path, help="the product PPD")
+    parser.add_argument("--codec", required=True, type=Path, help="the built vezel4-codec")
+    parser.add_argument("--plugins", required=True, type=Path, help="the built panel bundles")
+    parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
+    parser.add_argument("--case", action="append", help="run only the cases with these names")
+    args = parser.parse_args()
 
     if (status := unavailable()) is not None:
         return status

@@ -23,7 +23,7 @@ from pathlib import Path
 
 from dialog_e2e import Case, compare_job
 from privacy import HELD_JOB, OtherUser, Secrets, check_held_jobs, check_log
-from private_cups import PrivateCups, finish, parse_arguments, reference_ppd, unavailable
+from private_cups import PrivateCups, finish, parse_paths, reference_ppd, unavailable
 
 PASSWORD = "pa55word"
 TITLE = "gui-job.ps"  # the job is named after the document
@@ -36,8 +36,11 @@ SECURE_PRINT = Case(
 
 
 def main() -> int:
-    args = parse_arguments(__doc__, ["window-tests", "xvfb-run", "filter", "ppd", "other-ppd",
-                                     "codec"])
+    args = parse_paths(__doc__.splitlines()[0], [
+        ("window-tests", "the built gui_window_tests"), ("xvfb-run", "xvfb-run"),
+        ("filter", "the built OVVezel4Filter"), ("ppd", "the product PPD"),
+        ("other-ppd", "another printer's PPD"), ("codec", "the built vezel4-codec")])
+
     if (status := unavailable()) is not None:
         return status
 

@@ -7,6 +7,8 @@ CMake writes, must be on the module path (PYTHONPATH; the tests' ctest entries s
 
 from __future__ import annotations
 
+import os
+import pwd
 import unicodedata
 
 import vezel4_product
@@ -68,6 +70,14 @@ def quoted_safe(value: bytes) -> bytes:
 
 def nfc(text: str) -> bytes:
     return unicodedata.normalize("NFC", text).encode("utf-8")
+
+
+def full_user_name() -> bytes:
+    """The USERNAME of a job of this process's account: its full name as the panels store it and
+    as the filter finds it for a job without one (the GECOS field up to the first comma), else
+    the login name."""
+    entry = pwd.getpwuid(os.geteuid())
+    return (entry.pw_gecos.split(",", 1)[0] or entry.pw_name).encode()
 
 
 def header(job_name: bytes, user_name: bytes, mode_lines: list[bytes]) -> bytes:

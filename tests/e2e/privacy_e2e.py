@@ -30,7 +30,7 @@ from pathlib import Path
 from demo_road import demo_command
 from pjl_rules import KEY, nibble_text, password_bytes
 from privacy import HELD_JOB, OtherUser, Secrets, check_held_jobs, check_log, ipptool_as_root
-from private_cups import (OTHER_USER, PrivateCups, as_other_user, finish, parse_arguments, run,
+from private_cups import (OTHER_USER, PrivateCups, as_other_user, finish, parse_paths, run,
                           unavailable)
 
 TOKEN_KEY = KEY + "privateToken"
@@ -268,7 +268,10 @@ class Run:
 
 
 def main() -> int:
-    args = parse_arguments(__doc__, ["program", "filter", "ppd", "codec", "plugins"])
+    args = parse_paths(__doc__.splitlines()[0], [
+        ("program", "the built vezel4-print"), ("filter", "the built OVVezel4Filter"),
+        ("ppd", "the product PPD"), ("codec", "the built vezel4-codec"),
+        ("plugins", "the built panel bundles")])
     if (status := unavailable()) is not None:
         return status
 

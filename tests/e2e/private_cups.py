@@ -87,6 +87,21 @@ GET_JOBS_TEST = """\
 }
 """
 
+# Attributes of one job or one queue, read with ipptool -tv ("name (type) = value" lines). The
+# names are written into the test (ipptool takes a variable's commas as one keyword).
+ATTRIBUTES_TEST = """\
+{{
+  OPERATION {operation}
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  {job}
+  ATTR keyword requested-attributes {names}
+  STATUS successful-ok
+}}
+"""
+
 PASS_THROUGH_FILTER = """\
 #!/bin/sh
 # Shows what reaches the product filter's place in the chain.
@@ -119,6 +134,16 @@ def unavailable() -> int | None:
             print(f"FAIL: {tool} is missing (scripts/deps installs it)")
             return 1
     return None
+
+
+def parse_paths(description: str, paths: list[tuple[str, str]]) -> argparse.Namespace:
+    """The command line of an end-to-end test: each (name, meaning) a required --name PATH, and
+    --keep to keep the spooler's folder."""
+    parser = argparse.ArgumentParser(description=description)
+    for name, meaning in paths:
+        parser.add_argument(f"--{name}", required=True, type=Path, help=meaning)
+    parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
+    return parser.parse_args()
 
 
 def run(*args: str, **kwargs) -> subprocess.CompletedProcess:
@@ -284,6 +309,35 @@ class PrivateCups:
             raise RuntimeError(f"lp gave no job id: {answer!r}")
         return int(match.group(1))
 
+    def set_defaults(self, queue: str, options: dict[str, str]) -> None:
+        """The queue's defaults, as an administrator sets them (lpadmin -o writes them into the
+        queue's PPD)."""
+        args = ["lpadmin", "-h", self.server, "-p", queue]
+        for key, value in options.items():
+            args += ["-o", f"{key}={value}"]
+        run(*args)
+
+    def _attributes(self, operation: str, uri: str, names: list[str],
+                    job_id: int | None = None) -> dict[str, str]:
+        test = self.root / f"{operation}.test"
+        test.write_text(ATTRIBUTES_TEST.format(
+            operation=operation, names=",".join(names),
+            job="" if job_id is None else f"ATTR integer job-id {job_id}"))
+        answer = run("ipptool", "-tv", uri, str(test), text=True).stdout
+        found: dict[str, str] = {}
+        for line in answer.splitlines():
+            match = re.match(r"\s+([a-z0-9-]+) \([^)]*\) = (.*)$", line)
+            if match and match.group(1) in names:
+                found[match.group(1)] = match.group(2)
+        return found
+
+    def job_attributes(self, job_id: int, names: list[str]) -> dict[str, str]:
+        """The job's attributes `names` that it has, as text ("job-printer-state-message", …)."""
+        return self._attributes("Get-Job-Attributes", self.uri(), names, job_id)
+
+    def printer_attributes(self, queue: str, names: list[str]) -> dict[str, str]:
+        return self._attributes("Get-Printer-Attributes", self.uri(f"/printers/{queue}"), names)
+
     def environment(self) -> dict[str, str]:
         """This process's environment with the spooler as the CUPS clients' server."""
         return dict(os.environ, CUPS_SERVER=self.server)
@@ -309,31 +363,6 @@ class PrivateCups:
                 return {j: states[j] for j in job_ids}
             time.sleep(0.03)
         raise RuntimeError(f"jobs not finished within {timeout} s: {states}")
-
-
-# The built programs and files the end-to-end scripts take, by option name.
-BUILD_INPUTS = {
-    "program": "the built vezel4-print",
-    "filter": "the built OVVezel4Filter",
-    "ppd": "the product PPD",
-    "codec": "the built vezel4-codec",
-    "plugins": "the built panel bundles",
-    "window-tests": "the built gui_window_tests",
-    "xvfb-run": "xvfb-run",
-    "other-ppd": "another printer's PPD",
-}
-
-
-def parse_arguments(doc: str, inputs: list[str], cases: bool = False) -> argparse.Namespace:
-    """The command line of an end-to-end script: the `inputs` (BUILD_INPUTS), all required,
-    --keep, and --case NAME … when the script has `cases`."""
-    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
-    for name in inputs:
-        parser.add_argument(f"--{name}", required=True, type=Path, help=BUILD_INPUTS[name])
-    parser.add_argument("--keep", action="store_true", help="keep the spooler's folder")
-    if cases:
-        parser.add_argument("--case", action="append", help="run only the cases with these names")
-    return parser.parse_args()
 
 
 def report(name: str, problems: list[str]) -> bool:

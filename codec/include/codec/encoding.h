@@ -46,6 +46,25 @@ inline constexpr std::size_t kMaxValueBytes = 1023;
 // Decodes every pair of `text` with hexPair; an odd last character is paired with NUL.
 [[nodiscard]] std::string hexDecode(std::string_view text);
 
+// ---- The forms the encoders write ------------------------------------------------------------
+
+// True for the sixteen characters of nibble text, "0" (0x30) to "?" (0x3F).
+[[nodiscard]] constexpr bool isNibbleCharacter(char c) noexcept { return c >= 0x30 && c <= 0x3F; }
+
+// True for 0-9, a-f and A-F.
+[[nodiscard]] constexpr bool isHexDigit(char c) noexcept {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The index of the first character of `text` that is no nibble character, or npos. With an even
+// length and no such character, `text` is nibble text as OVCFStringEncode writes it.
+[[nodiscard]] std::size_t findNonNibbleCharacter(std::string_view text) noexcept;
+
+// The index of the first pair of `text` that is not "3" and a hex digit (the hex text of a nibble
+// character), or npos. With a length of 288 (kPasswordTextLength, cipher.h) and no such pair,
+// `text` has the form of a password text; whether it decrypts is not looked at.
+[[nodiscard]] std::size_t findNonPasswordTextPair(std::string_view text) noexcept;
+
 // ---- Panel side -------------------------------------------------------------------------------
 
 // The nibble text of the UTF-8 text `utf8`; nothing when it is longer than kMaxValueBytes or is

@@ -37,6 +37,36 @@ inline constexpr const char* kSectionManagement = "OVSectionManagement";
 // Written by no panel: "true" (any case) keeps the private passwords out of the header.
 inline constexpr const char* kAdvancedSecurity = "OVAdvancedSecurity";
 
+// --- The Security fields as typed values: PPD options for every other print dialog -------------
+// Each is "None" or "Custom.TEXT" with the text as typed (GTK's dialog, CUPS's web interface,
+// lp). The filter checks the text with its field's rules and turns it into the field's own
+// value (fieldKey), which wins when a job carries both. The Security page and vezel4-print never
+// send them: their fields travel encoded.
+
+struct TypedFieldOption {
+  const char* option;    // the PPD option
+  const char* fieldKey;  // the Security field whose value it gives (security_fields.h)
+};
+
+inline constexpr std::array<TypedFieldOption, 8> kTypedFieldOptions{{
+    {"OVSecureID", kSecureName},
+    {"OVSecurePassword", kSecureKey},
+    {"OVBoxNumber", kBoxNumber},
+    {"OVBoxFileName", kBoxFileName},
+    {"OVUserName", kUserName},
+    {"OVUserPassword", kUserKey},
+    {"OVSectionName", kSectionName},
+    {"OVSectionPassword", kSectionKey},
+}};
+
+// The typed option named exactly `option`, or null.
+[[nodiscard]] constexpr const TypedFieldOption* findTypedFieldOption(std::string_view option) noexcept {
+  for (const TypedFieldOption& typed : kTypedFieldOptions) {
+    if (option == typed.option) return &typed;
+  }
+  return nullptr;
+}
+
 // --- The job's private values (codec/private_values.h) -------------------------------------------
 
 // The token of the private block that carries a job's passwords in its document: a fresh word for
@@ -59,9 +89,28 @@ inline constexpr const char* kProductDictionaryKey = "vezel4";
 // command line.
 inline constexpr std::array<std::string_view, 3> kPasswordKeys{kSecureKey, kUserKey, kSectionKey};
 
-// True when `key` is exactly one of kPasswordKeys (case-sensitive, as the print settings are).
-[[nodiscard]] constexpr bool isPasswordKey(std::string_view key) noexcept {
+// The typed options that carry a password as typed: the same holds for their values.
+inline constexpr std::array<std::string_view, 3> kTypedPasswordOptions{"OVSecurePassword", "OVUserPassword",
+                                                                     "OVSectionPassword"};
+// (Checked without pointers: GCC cannot fold their comparison under the sanitizers.)
+static_assert(std::all_of(kTypedPasswordOptions.begin(), kTypedPasswordOptions.end(), [](std::string_view option) {
+  return std::any_of(kTypedFieldOptions.begin(), kTypedFieldOptions.end(), [&](const TypedFieldOption& typed) {
+    return option == typed.option &&
+           std::find(kPasswordKeys.begin(), kPasswordKeys.end(), typed.fieldKey) != kPasswordKeys.end();
+  });
+}));
+
+// True when `key` is exactly one of kPasswordKeys: the Security page's own passwords, the values a
+// private block carries (kPrivateToken).
+[[nodiscard]] constexpr bool isEncodedPasswordKey(std::string_view key) noexcept {
   return std::find(kPasswordKeys.begin(), kPasswordKeys.end(), key) != kPasswordKeys.end();
+}
+
+// True when `key` is exactly one of kPasswordKeys or kTypedPasswordOptions (case-sensitive, as
+// the print settings are).
+[[nodiscard]] constexpr bool isPasswordKey(std::string_view key) noexcept {
+  return isEncodedPasswordKey(key) ||
+         std::find(kTypedPasswordOptions.begin(), kTypedPasswordOptions.end(), key) != kTypedPasswordOptions.end();
 }
 
 // The names the command lines give the passwords (vezel4-print --password NAME, vezel4-codec

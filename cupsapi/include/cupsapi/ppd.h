@@ -22,6 +22,9 @@ using PpdFile = std::unique_ptr<ppd_file_t, PpdCloser>;
 
 // Opens and parses the PPD at `path` (ppdOpenFile); null when it cannot be opened or parsed.
 [[nodiscard]] PpdFile openPpd(const char* path);
+// Parses the PPD read from the open descriptor `fd` (borrowed: it stays open) from its offset
+// (ppdOpenFd); null when it cannot be read or parsed.
+[[nodiscard]] PpdFile openPpd(int fd);
 
 // Marks the default choice of every option (ppdMarkDefaults).
 void markDefaults(ppd_file_t& ppd) noexcept;
@@ -45,9 +48,20 @@ bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexce
 // (ppdConflicts); 0 when nothing marked is in conflict.
 [[nodiscard]] int conflicts(ppd_file_t& ppd) noexcept;
 
+// The keywords of the options whose marked choices conflict (ppdConflicts), in PPD order.
+[[nodiscard]] std::vector<std::string> conflictingOptions(ppd_file_t& ppd);
+
 // The first attribute `name` of the PPD (ppdFindAttr), restricted to the specifier `spec` unless
 // that is null; null when there is none. Borrowed from `ppd`.
 [[nodiscard]] ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept;
+
+// The next attribute `name` (restricted to `spec` unless null) after the one findAttribute or
+// findNextAttribute last gave (ppdFindNextAttr); null when there is no other. Borrowed.
+[[nodiscard]] ppd_attr_t* findNextAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept;
+
+// The parameters of the custom value of option `keyword`, in order (ppdFindCustomOption and its
+// parameter walk); empty when the option has no custom value. Borrowed from `ppd`.
+[[nodiscard]] std::vector<ppd_cparam_t*> customParameters(ppd_file_t& ppd, const char* keyword);
 
 // Every option of the PPD that has a marked choice, as (option keyword, choice keyword), in the
 // order of the PPD: its groups, in each group its options and then its subgroups' options (this

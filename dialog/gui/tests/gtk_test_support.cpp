@@ -250,6 +250,25 @@ std::vector<ListRow> listRows(GtkWidget* dropDown) {
   return rows;
 }
 
+void clickListRow(GtkWidget* dropDown, guint position) {
+  GtkPopover* popover = popoverOf(dropDown);
+  ASSERT_NE(popover, nullptr) << "the drop-down has no list";
+  gtk_popover_popup(popover);
+  // The list view's children are its rows, in the order of their positions.
+  GtkWidget* list = findDescendant(GTK_WIDGET(popover), GTK_TYPE_LIST_VIEW);
+  ASSERT_NE(list, nullptr);
+  GtkWidget* row = nullptr;
+  ASSERT_TRUE(runUntil([&] {
+    row = gtk_widget_get_first_child(list);
+    for (guint i = 0; row != nullptr && i < position; ++i) row = gtk_widget_get_next_sibling(row);
+    return row != nullptr && gtk_widget_get_mapped(row);
+  })) << "the list shows no row " << position;
+  click(row);
+  EXPECT_TRUE(runUntil([&] { return !gtk_widget_get_visible(GTK_WIDGET(popover)); }))
+      << "the list stays open";
+  settle();
+}
+
 std::vector<std::string> itemTitles(GtkWidget* dropDown) {
   GListModel* model = gtk_drop_down_get_model(GTK_DROP_DOWN(dropDown));
   std::vector<std::string> titles;

@@ -136,6 +136,10 @@ std::ostream& operator<<(std::ostream& out, const ListRow& row);
 // Opens the drop-down's list, reads its rows and closes it again.
 [[nodiscard]] std::vector<ListRow> listRows(GtkWidget* dropDown);
 
+// Opens the drop-down's list and clicks its row at `position` (XTest), as a person picks an
+// item; returns once the list has handled the click.
+void clickListRow(GtkWidget* dropDown, guint position);
+
 // The titles of a drop-down's items, in order.
 [[nodiscard]] std::vector<std::string> itemTitles(GtkWidget* dropDown);
 // Picks the item titled `title` as the list does when the user clicks it (the drop-down's

@@ -161,6 +161,30 @@ TEST_P(Constraint, GreysTheChoiceAsSoonAsItsCauseIsClicked) {
 INSTANTIATE_TEST_SUITE_P(Window, Constraint, ::testing::ValuesIn(kConstraintCases),
                          testing_support::CaseName{});
 
+// Paper types whose titles repeat or are empty (their text is no UTF-8): the list shows a row for
+// each, and the row a person clicks is the choice the job gets, the last one included.
+TEST(Window, EveryChoiceIsARowOfItsOwnWhateverItsTitle) {
+  const OpenWindow w(std::string{PANELS_FIXTURES} + "/choice_titles.ppd");
+  ASSERT_TRUE(w);
+  w.showTab("SetupPanel");
+  auto& mediaType = w.view<toolkit::NSPopUpButton>("SetupPanel", "mediaTypePopUp");
+  GtkWidget* dropDown = w.widget("SetupPanel", "mediaTypePopUp");
+  const std::vector<ListRow> rows = listRows(dropDown);
+  EXPECT_EQ(rows, (std::vector<ListRow>{{"Plain Paper", true},
+                                        {"Thick Paper", true},
+                                        {"Thick Paper", true},
+                                        {"", true},
+                                        {"", true}}));
+  const std::vector<std::pair<guint, std::string>> picks = {{4, "Film"}, {1, "Thick1"},
+                                                            {3, "Labels"}, {2, "Thick2"}};
+  for (const auto& [position, choice] : picks) {
+    clickListRow(dropDown, position);
+    EXPECT_EQ(mediaType.indexOfSelectedItem(), static_cast<long>(position)) << choice;
+    EXPECT_EQ(gtk_drop_down_get_selected(GTK_DROP_DOWN(dropDown)), position) << choice;
+    EXPECT_EQ(option(w.printStepOptions(), "MediaType"), choice);
+  }
+}
+
 TEST(Window, TheNinthCharacterOfTheAccountNameIsNeverShown) {
   const OpenWindow w(kProductPpd);
   ASSERT_TRUE(w);

@@ -149,7 +149,7 @@ class PrintDialog {
  public:
   // The dialog for `printer` with `settings` (made empty when null): the PPD opened and its
   // defaults marked, the session, the page format. Null, with the reason in *error, when the PPD
-  // cannot be opened or read.
+  // cannot be opened or read, or is no regular file (a FIFO is refused at once, never waited on).
   [[nodiscard]] static std::unique_ptr<PrintDialog> open(
       PrinterSetup printer, std::shared_ptr<host::PMPrintSettings> settings,
       AlertObserver alertObserver, std::string* error);
@@ -229,10 +229,12 @@ class PrintDialog {
   // The current panel's shouldHide, then shouldPrint of every panel in order until one answers NO;
   // then, when the document's paper is a PPD page size, "PageSize" is marked with it.
   PrintStepResult runPrintStep();
-  // The job options: every marked PPD option (in PPD order), then every top-level entry of the
-  // print settings whose key and value are strings (sorted by key; a marked option of the same
-  // name takes its value in place), then kJobNameKey with `jobName` when given. Keys that cannot
-  // be CUPS option names (empty, or holding a blank, "=" or a quote) are left out.
+  // The job options: every marked PPD option (in PPD order) but the Security fields' typed-value
+  // options (contract::kTypedFieldOptions, for other dialogs: the Security page sends its fields
+  // encoded), then every top-level entry of the print settings whose key and value are strings
+  // (sorted by key; a marked option of the same name takes its value in place), then kJobNameKey
+  // with `jobName` when given. Keys that cannot be CUPS option names (empty, or holding a blank,
+  // "=" or a quote) are left out.
   [[nodiscard]] OptionList jobOptions(const std::optional<std::string>& jobName) const;
 
  private:

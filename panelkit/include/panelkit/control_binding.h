@@ -29,8 +29,9 @@ namespace vezel4::panelkit {
 //                "init StaticText Error!" and make the control visible
 //   pop-up       with a settingKey: all items removed; no such PPD option → log
 //                "init Popup Error!" and hide the control; else one item per choice in PPD order,
-//                titled with its translation text (UTF-8), its keyword (ASCII) as represented
-//                object (a title already present replaces that item, as pop-ups do)
+//                titled with its translation text (UTF-8; empty when it is none), its keyword
+//                (ASCII) as represented object: item i is choice i, also when choices share a
+//                title
 //   check box    with a labelKey: the title; missing → log "init CheckBox Error!" and hide it
 //   radio matrix first and second cells titled "UserTypePublic" and "UserTypePrivate"; either
 //                missing → log "init RadioButton Error!" and make the control visible

@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "cf/file.h"
+
 namespace vezel4::cf {
 namespace {
 
@@ -22,22 +24,6 @@ struct PlistFree {
   void operator()(void* node) const noexcept { plist_free(static_cast<plist_t>(node)); }
 };
 using Node = std::unique_ptr<void, PlistFree>;
-
-// Owns a file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const noexcept { return fd_; }
-  int release() noexcept { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 ObjectRef fromNode(plist_t node, Mutability mutability, int depth);
 
@@ -191,22 +177,6 @@ Node toNode(const Object& value, int depth) {
   return nullptr;
 }
 
-bool readAll(int fd, std::string& out) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (out.size() + static_cast<std::size_t>(n) > std::numeric_limits<uint32_t>::max()) {
-      return false;
-    }
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -250,17 +220,9 @@ DataRef createXMLDataFromPropertyList(const Object& value) {
 DataRef createDataWithContentsOfURL(const URL& url) {
   const auto path = url.fileSystemPath();
   if (!path) return nullptr;
-  // Opened without blocking, so that a FIFO without a writer cannot hold the open; only a
-  // regular file is then read, and in blocking mode again.
-  const FileDescriptor fd{::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (fd.get() < 0) return nullptr;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
-  std::string bytes;
-  if (!readAll(fd.get(), bytes)) return nullptr;
-  return Data::create(bytes);
+  const RegularFile file = openRegularFile(path->c_str());
+  if (!file.isOpen()) return nullptr;
+  return createDataWithContentsOfFileDescriptor(file.fd.get(), std::numeric_limits<uint32_t>::max());
 }
 
 DataRef createDataWithContentsOfFile(const String& path) {

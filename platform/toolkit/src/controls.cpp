@@ -163,7 +163,9 @@ long NSMenu::indexOfItemWithRepresentedObject(const cf::Object* object) const {
 
 NSMenuItem* NSMenu::addItemWithTitle(cf::StringRef title) {
   items_.push_back(std::make_shared<NSMenuItem>(std::move(title)));
-  return items_.back().get();
+  NSMenuItem* added = items_.back().get();
+  if (owner_ != nullptr) owner_->menuDidAddItem(added);
+  return added;
 }
 
 void NSMenu::removeItemAtIndex(long index) {
@@ -188,6 +190,10 @@ void NSMenu::update() {
 NSPopUpButton::NSPopUpButton() : menu_(std::make_unique<NSMenu>()) { menu_->owner_ = this; }
 NSPopUpButton::~NSPopUpButton() { menu_->owner_ = nullptr; }
 
+void NSPopUpButton::menuDidAddItem(NSMenuItem* item) noexcept {
+  if (menu_->numberOfItems() == 1) selected_ = item;
+}
+
 void NSPopUpButton::menuDidRemoveItem(const NSMenuItem* item) noexcept {
   // A null item means every item went.
   if (item != nullptr && item != selected_) return;
@@ -200,8 +206,7 @@ void NSPopUpButton::addItemWithTitle(cf::StringRef title) {
   title = cf::orEmpty(std::move(title));
   const long existing = menu_->indexOfItemWithTitle(*title);
   if (existing >= 0) menu_->removeItemAtIndex(existing);
-  NSMenuItem* item = menu_->addItemWithTitle(std::move(title));
-  if (menu_->numberOfItems() == 1) selected_ = item;
+  menu_->addItemWithTitle(std::move(title));
 }
 
 void NSPopUpButton::removeItemAtIndex(long index) { menu_->removeItemAtIndex(index); }

@@ -59,10 +59,7 @@ struct Outcome {
 Outcome refused(Refusal refusal) { return {std::nullopt, std::move(refusal)}; }
 Outcome printed(std::string text) { return {std::move(text), {}}; }
 
-bool isNibbleCharacter(char c) noexcept { return c >= 0x30 && c <= 0x3F; }
-bool isHexDigit(char c) noexcept {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+using codec::isHexDigit;
 
 // Position of the first byte that `accepted` refuses, or npos.
 template <typename Predicate>
@@ -95,7 +92,7 @@ Outcome decode(std::string_view encoded) {
     return refused(badInput("ENCODED is " + std::to_string(encoded.size()) + " characters long, the limit is 1023"));
   }
   if (encoded.size() % 2 != 0) return refused(badInput("ENCODED is not nibble text: its length is odd"));
-  if (const auto at = firstRefused(encoded, isNibbleCharacter); at != std::string_view::npos) {
+  if (const auto at = codec::findNonNibbleCharacter(encoded); at != std::string_view::npos) {
     return refused(badInput("ENCODED is not nibble text: character " + std::to_string(at + 1) +
                             " is not one of 0-9 : ; < = > ?"));
   }
@@ -158,11 +155,9 @@ Outcome decodePassword(std::string_view text, const codec::KeyTable& table) {
   if (text.size() != codec::kPasswordTextLength) {
     return refused(badInput("a password text has 288 characters, this one has " + std::to_string(text.size())));
   }
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    if (text[i] != '3' || !isHexDigit(text[i + 1])) {
-      return refused(badInput("not a password text: characters " + std::to_string(i + 1) + " and " +
-                              std::to_string(i + 2) + " are not '3' and a hex digit"));
-    }
+  if (const auto i = codec::findNonPasswordTextPair(text); i != std::string_view::npos) {
+    return refused(badInput("not a password text: characters " + std::to_string(i + 1) + " and " +
+                            std::to_string(i + 2) + " are not '3' and a hex digit"));
   }
   auto password = codec::OVCFStringDecodeWithDecrypt(text, kPanelKeyId, kPanelKeySubId, table);
   if (!password) {
@@ -192,9 +187,11 @@ std::optional<Refusal> readLine(std::istream& in, std::string& line) {
 std::optional<Refusal> readSecretLine(const ToolStreams& io, std::string_view prompt, bool hideEcho,
                                       std::string& line) {
   if (!io.inputIsTerminal) return readLine(io.in, line);
-  io.err << prompt << std::flush;
+  // Echo goes off before the prompt shows: what is typed once the prompt is seen is neither
+  // echoed nor flushed by the switch.
   std::optional<terminal::EchoOff> echoOff;
   if (hideEcho) echoOff.emplace();
+  io.err << prompt << std::flush;
   auto refusal = readLine(io.in, line);
   if (hideEcho) io.err << '\n';
   return refusal;

@@ -163,7 +163,8 @@ class VEZEL4_PLATFORM_API NSMenu final : public NSObject {
   // does or `object` is null.
   [[nodiscard]] long indexOfItemWithRepresentedObject(const cf::Object* object) const;
 
-  // Appends a new item with `title` (null counts as the empty title) and returns it.
+  // Appends a new item with `title` (null counts as the empty title) and returns it. Unlike the
+  // pop-up's own addItemWithTitle, the menu keeps every item, whatever titles the others have.
   NSMenuItem* addItemWithTitle(cf::StringRef title);
   void removeItemAtIndex(long index);
   void removeAllItems();
@@ -182,8 +183,9 @@ class VEZEL4_PLATFORM_API NSMenu final : public NSObject {
 
 // A pop-up button: a menu and its selected item.
 //
-// Adding an item to an empty pop-up selects it. Adding a title that an item already has removes
-// that item first (the new item goes at the end), as the platform's pop-up does. When the
+// Adding an item to an empty pop-up (through the pop-up or its menu) selects it. Adding a title
+// that an item already has through the pop-up removes that item first (the new item goes at the
+// end), as the platform's pop-up does; its menu appends such an item as it comes. When the
 // selected item is removed, the first remaining item becomes selected (none when no item is
 // left).
 class VEZEL4_PLATFORM_API NSPopUpButton : public NSControl {
@@ -230,6 +232,7 @@ class VEZEL4_PLATFORM_API NSPopUpButton : public NSControl {
 
  private:
   friend class NSMenu;
+  void menuDidAddItem(NSMenuItem* item) noexcept;
   void menuDidRemoveItem(const NSMenuItem* item) noexcept;
   std::unique_ptr<NSMenu> menu_;
   NSMenuItem* selected_ = nullptr;

@@ -11,7 +11,9 @@
 namespace vezel4::terminal {
 
 // Switches the echo of the terminal on standard input off while it lives (nothing when standard
-// input is no terminal).
+// input is no terminal). A signal that ends the process meanwhile (SIGINT, SIGQUIT, SIGTERM,
+// SIGHUP, unless the process ignores it) first switches the echo back on: the terminal is never
+// left silent. One at a time: the signal handler keeps the state in the process.
 class EchoOff {
  public:
   EchoOff();

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""A secure job from an application's print dialog to a private cupsd on a local socket.
+
+The dialog is GTK 3's GtkPrintUnixDialog with GTK's own CUPS backend (what Firefox, LibreOffice
+and Evince show on Debian 12), run by the test client vezel4-gtk3-print-client on its own
+virtual display with the private cupsd as its only CUPS server (CUPS_SERVER, and a HOME of its
+own so that no lpoptions file counts). It picks Secure Print in Output Mode, types the
+identifier and the password into the Security fields that the product PPD's typed options give
+it, with real key presses, and clicks Print. The job must reach the printer held for secure
+print with that identifier and the cipher bytes of that password (vezel4-codec makes the same
+password text), and the password itself must appear nowhere in what the printer receives.
+
+Usage: gtk3_e2e.py --client PATH --xvfb-run PATH --filter PATH --ppd PATH --codec PATH [--keep]
+Exit status: 0 passed, 1 failed, 77 skipped (not root).
+"""
+
+from __future__ import annotations
+
+import argparse
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from pjl_rules import (ENTER_POSTSCRIPT, UEL_PJL_EOJ, UEL_PJL_JOB, UEL, first_difference,
+                       full_user_name, header, password_bytes)
+from private_cups import PrivateCups, parse_paths, run, unavailable
+
+PASSWORD = "pa55word"
+IDENTIFIER = "7391"
+TITLE = "GTK 3 report"
+QUEUE = "vezel4"
+DOCUMENT = b"".join([
+    b"%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n",
+    b"%%Page: 1 1\n/Courier findfont 12 scalefont setfont 72 720 moveto (from gtk3) show showpage\n",
+    b"%%EOF\n",
+])
+
+
+def client(args: argparse.Namespace, cups: PrivateCups, extra: list[str],
+           stdin: str = "") -> subprocess.CompletedProcess:
+    home = cups.root / "home"
+    home.mkdir(exist_ok=True)
+    env = dict(cups.environment(), HOME=str(home))
+    return subprocess.run(
+        [str(args.xvfb_run), "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp", str(args.client),
+         "--printer", QUEUE, "--choose", "Output Mode=Secure Print",
+         "--type", f"Secure Print ID={IDENTIFIER}", "--type-secret", "Secure Print Password",
+         *extra],
+        input=stdin, capture_output=True, text=True, env=env, timeout=120)
+
+
+def check_job(cups: PrivateCups, output: Path, codec: Path) -> list[str]:
+    jobs = cups.jobs()
+    if len(jobs) != 1:
+        return [f"the spooler has the jobs {jobs}"]
+    job_id = next(iter(jobs))
+    states = cups.wait_for({job_id})
+    if states[job_id] != "completed":
+        return [f"job {job_id} ended {states[job_id]}", cups.job_log(job_id)]
+    options = next((line for line in cups.job_log(job_id).splitlines() if "argv[5]=" in line), "")
+    if f"OVSecureID=Custom.{IDENTIFIER}" not in options:
+        return [f"GTK did not send the typed identifier as OVSecureID=Custom.{IDENTIFIER}"]
+
+    encoded = run(str(codec), "encode-password", input=PASSWORD + "\n", text=True).stdout.strip()
+    # No PMJobName and no login name from GTK: the job's title and its user's full name.
+    head = UEL_PJL_JOB + b"\n" + header(TITLE.encode(), full_user_name(), [
+        b"@PJL SET HOLD = ON\n", b"@PJL SET HOLDTYPE = PRIVATE\n",
+        b'@PJL SET OVJOBID = "' + IDENTIFIER.encode() + b'"\n',
+        b'@PJL SET HOLDKEY = "' + password_bytes(encoded) + b'"\n']) + ENTER_POSTSCRIPT
+    actual = output.read_bytes() if output.exists() else b""
+    problems = []
+    if not actual.startswith(head):
+        problems.append(first_difference(actual[:len(head)], head))
+    if not actual.endswith(UEL_PJL_EOJ + b"\n" + UEL) or b"(from gtk3) show" not in actual:
+        problems.append("the document or the PJL trailer is missing")
+    if PASSWORD.encode() in actual:
+        problems.append("the password itself reaches the printer")
+    return problems
+
+
+def main() -> int:
+    args = parse_paths(__doc__.splitlines()[0], [
+        ("client", "the built vezel4-gtk3-print-client"), ("xvfb-run", "xvfb-run"),
+        ("filter", "the built OVVezel4Filter"), ("ppd", "the product PPD"),
+        ("codec", "the built vezel4-codec")])
+
+    if (status := unavailable()) is not None:
+        return status
+
+    started = time.monotonic()
+    cups = PrivateCups(args.filter.resolve(), args.keep)
+    results: list[tuple[str, list[str]]] = []
+    try:
+        cups.start()
+        output = cups.add_queue(QUEUE, args.ppd.resolve())
+        document = cups.root / "gtk3-job.ps"
+        document.write_bytes(DOCUMENT)
+
+        picture = cups.root / "dialog.png"
+        done = client(args, cups, ["--screenshot", str(picture)], PASSWORD + "\n")
+        problems = [] if done.returncode == 0 else [f"the client ended {done.returncode}: {done.stderr}"]
+        if not picture.exists() or not picture.read_bytes().startswith(b"\x89PNG\r\n\x1a\n"):
+            problems.append("no picture of the dialog")
+        results.append(("the dialog shows the typed fields (--screenshot)", problems))
+
+        done = client(args, cups, ["--document", str(document), "--title", TITLE], PASSWORD + "\n")
+        problems = []
+        # The dialog may offer the private spooler's queue and GTK's own file printer, nothing
+        # from a system spooler.
+        printers = {line[len("printer: "):] for line in done.stdout.splitlines()
+                    if line.startswith("printer: ")}
+        if printers != {QUEUE, "Print to File"}:
+            problems.append(f"the dialog offers the printers {sorted(printers)}")
+        if done.returncode != 0 or "sent" not in done.stdout.splitlines():
+            problems.append(f"the client ended {done.returncode}: {done.stdout}{done.stderr}")
+        else:
+            problems += check_job(cups, output, args.codec)
+        if PASSWORD in done.stdout + done.stderr:
+            problems.append("the password appears in the client's output")
+        results.append(("a secure job typed into GTK 3's print dialog", problems))
+    finally:
+        cups.stop()
+    failed = 0
+    for name, problems in results:
+        for problem in problems:
+            print("    " + problem.replace("\n", "\n    "))
+        print(f"{'FAIL' if problems else 'ok'}    {name}")
+        failed += bool(problems)
+    print(f"{len(results) - failed} passed, {failed} failed, {time.monotonic() - started:.2f} s"
+          + (f" (kept {cups.root})" if args.keep else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
