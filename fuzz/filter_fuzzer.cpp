@@ -1,6 +1,7 @@
 // The whole filter core on any input bytes with any job options: it must not crash, must end
-// with a valid status (0, or 1 for job controls it refuses with one line and no output), and must
-// write the same bytes however the input arrives.
+// with a valid status (0, or 1 for a job it refuses with one line and no output: job controls the
+// printer cannot be told as asked, a private-values token without its block), and must write the
+// same bytes however the input arrives.
 #include <cstdlib>
 #include <string>
 #include <vector>

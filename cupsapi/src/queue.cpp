@@ -4,7 +4,11 @@
 #include <cups/ppd.h>
 #include <unistd.h>
 
+#include <memory>
 #include <utility>
+#include <vector>
+
+#include "codec/utf8.h"
 
 // cupsGetPPD2 belongs to the deprecated PPD API; this adapter is the only user of it.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -43,12 +47,98 @@ QueuePpdResult fetchQueuePpd(const std::string& queue) {
   return {QueuePpd{path}, {}};
 }
 
-PrintResult printFile(const std::string& queue, const std::string& path, const std::string& title,
-                      const JobOptions& options) {
-  const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), path.c_str(), title.c_str(),
-                                options.count(), options.data());
-  if (id == 0) return {0, cupsLastErrorString()};
-  return {id, {}};
+namespace {
+
+// An IPP request or response, deleted with the object.
+struct IppDelete {
+  void operator()(ipp_t* ipp) const noexcept { ippDelete(ipp); }
+};
+using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
+
+std::string cutName(std::string_view name) {
+  return std::string{codec::truncateUtf8(name, kMaxIppName)};
+}
+
+// The Create-Job request of printDocument; null, with the reason in *error, when an option is
+// longer than any IPP string may be.
+IppMessage createJobRequest(const std::string& queue, std::string_view title,
+                            const JobOptions& options, std::string* error) {
+  // The client library makes a name of every value of an option it does not know; one too long
+  // for a name goes as a text instead, among the job's attributes.
+  JobOptions fitting;
+  std::vector<const cups_option_t*> texts;
+  for (const cups_option_t& option : options.all()) {
+    const std::size_t length = std::string_view{option.value}.size();
+    if (length > kMaxIppText) {
+      *error = "the job option " + std::string{option.name} + " is " + std::to_string(length) +
+               " bytes long, more than the " + std::to_string(kMaxIppText) +
+               " an IPP text value holds";
+      return nullptr;
+    }
+    if (length > kMaxIppName) {
+      texts.push_back(&option);
+    } else {
+      fitting.add(option.name, option.value);
+    }
+  }
+  IppMessage request{ippNewRequest(IPP_OP_CREATE_JOB)};
+  char uri[HTTP_MAX_URI];
+  // The URI the client library's own Create-Job names a local queue by (no port).
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                   "/printers/%s", queue.c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+               cutName(title).c_str());
+  cupsEncodeOptions2(request.get(), fitting.count(), fitting.data(), IPP_TAG_OPERATION);
+  cupsEncodeOptions2(request.get(), fitting.count(), fitting.data(), IPP_TAG_JOB);
+  for (const cups_option_t* option : texts) {
+    ippAddString(request.get(), IPP_TAG_JOB, IPP_TAG_TEXT, option->name, nullptr, option->value);
+  }
+  cupsEncodeOptions2(request.get(), fitting.count(), fitting.data(), IPP_TAG_SUBSCRIPTION);
+  return request;
+}
+
+}  // namespace
+
+PrintResult printDocument(const std::string& queue, std::string_view title,
+                          std::string_view documentName, std::string_view format,
+                          const JobOptions& options, const DocumentSource& source) {
+  std::string error;
+  IppMessage request = createJobRequest(queue, title, options, &error);
+  if (request == nullptr) return {0, std::move(error)};
+  const std::string resource = "/printers/" + queue;
+  const IppMessage response{cupsDoRequest(CUPS_HTTP_DEFAULT, request.release(), resource.c_str())};
+  ipp_attribute_t* id =
+      response ? ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING || id == nullptr) {
+    return {0, cupsLastErrorString(), true};
+  }
+  const int jobId = ippGetInteger(id, 0);
+
+  const std::string name = cutName(documentName);
+  const std::string mimeType = format.empty() ? CUPS_FORMAT_AUTO : std::string{format};
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, name.c_str(), mimeType.c_str(),
+                        1) != HTTP_STATUS_CONTINUE) {
+    error = cupsLastErrorString();
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, 0);
+    return {0, std::move(error), true};
+  }
+  const bool sent = source(
+      [](std::span<const char> bytes) {
+        return cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) ==
+               HTTP_STATUS_CONTINUE;
+      },
+      &error);
+  const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) <= IPP_STATUS_OK_CONFLICTING;
+  if (!sent || !finished) {
+    const bool byServer = error.empty();
+    if (byServer) error = cupsLastErrorString();
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, 0);
+    return {0, std::move(error), byServer};
+  }
+  return {jobId, {}};
 }
 
 }  // namespace vezel4::cupsapi

@@ -41,9 +41,13 @@ const FieldNames& textFields() {
 }
 
 const FieldNames& passwordFields() {
-  static const FieldNames fields = {{"secure", contract::kSecureKey},
-                                    {"user", contract::kUserKey},
-                                    {"section", contract::kSectionKey}};
+  static const FieldNames fields = [] {
+    FieldNames names;
+    for (const contract::PasswordName& password : contract::kPasswordNames) {
+      names.emplace(password.name, password.key);
+    }
+    return names;
+  }();
   return fields;
 }
 

@@ -135,6 +135,7 @@ class Run {
   int carryOut(const Action& action);
   int type(const Action& action, const std::string& key, const cf::String& text);
   int printStep();
+  int filter(const dialog::OptionList& options, const std::string& title);
   int runWindow();
 
   const Invocation& invocation_;
@@ -312,30 +313,43 @@ int Run::printStep() {
   if (invocation_.printFile) {
     const dialog::SubmittedJob printed =
         dialog::submitJob(*invocation_.queue, *invocation_.printFile, name.value_or(""), options);
-    if (printed.jobId == 0) {
-      return fail(kExitFailure, "CUPS refused the job: " + printed.error);
-    }
+    if (printed.jobId == 0) return fail(kExitFailure, printed.error);
     context_.out << visibleText(dialog::requestIdText(*invocation_.queue, printed.jobId)) << '\n';
     context_.out.flush();
   }
-  if (invocation_.filterFile) {
-    const dialog::FilterJob job{
-        .program = invocation_.filterProgram.value_or(
-            dialog::defaultLocations(context_.executable, dialog::configuredLayout()).filter),
-        .ppdPath = dialog_->printer().ppdPath,
-        .printer = dialog_->printer().name,
-        .user = loginName(),
-        .title = name.value_or(""),
-        .options = options,
-        .file = *invocation_.filterFile,
-    };
-    std::string error;
-    const int status = dialog::runFilter(job, &error);
-    if (status < 0) return fail(kExitFailure, error);
-    if (status != 0) {
-      return fail(kExitFailure, "the filter " + job.program + " ended with status " +
-                                    std::to_string(status));
-    }
+  if (invocation_.filterFile) return filter(options, name.value_or(""));
+  return kExitDone;
+}
+
+// Runs the filter on --filter's document as the spooler would, the job's passwords in the
+// document on its standard input as they travel through the spooler.
+int Run::filter(const dialog::OptionList& options, const std::string& title) {
+  std::string error;
+  const std::optional<dialog::SpoolerJob> spooled = dialog::spoolerJob(options, &error);
+  if (!spooled) return fail(kExitFailure, error);
+  dialog::FilterJob job{
+      .program = invocation_.filterProgram.value_or(
+          dialog::defaultLocations(context_.executable, dialog::configuredLayout()).filter),
+      .ppdPath = dialog_->printer().ppdPath,
+      .printer = dialog_->printer().name,
+      .user = loginName(),
+      .title = title,
+      .options = spooled->options,
+      .file = *invocation_.filterFile,
+      .input = nullptr,
+  };
+  std::optional<dialog::JobDocument> document;
+  if (!spooled->privateBlock.empty()) {
+    document = dialog::JobDocument::open(job.file, spooled->privateBlock, &error);
+    if (!document) return fail(kExitFailure, error);
+    job.input = document->source();
+  }
+  context_.out.flush();
+  const int status = dialog::runFilter(job, &error);
+  if (status < 0) return fail(kExitFailure, error);
+  if (status != 0) {
+    return fail(kExitFailure,
+                "the filter " + job.program + " ended with status " + std::to_string(status));
   }
   return kExitDone;
 }

@@ -237,6 +237,43 @@ class Security(unittest.TestCase):
         for key in [b"secureKey", b"userKey", b"sectionKey"]:
             self.assertNotIn(key, saved)
 
+    def test_filter_gets_the_passwords_in_the_document_never_on_its_command_line(self):
+        sys.path.insert(0, str(ARGS.e2e))
+        import pjl_rules  # noqa: E402 (the device's rules, shared with the end-to-end tests)
+
+        header = b"%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n"
+        body = b"72 720 moveto (private) show showpage\n%%EOF\n"
+        secure = ["--select", "WaitMode=secure", "--type", "secure-id=1234", "--password", "secure"]
+        with tempfile.TemporaryDirectory() as scratch:
+            job = Path(scratch) / "job.ps"
+            job.write_bytes(header + body)
+            report = Path(scratch) / "report"
+            fake = Path(scratch) / "fake-filter"
+            fake.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$#\" \"$5\" > '{report}'\n"
+                            f"cat >> '{report}'\n")
+            fake.chmod(0o755)
+            done = self.run_security(*secure, "--options", "--filter", str(job),
+                                     "--filter-program", str(fake), stdin="Pa55word\n")
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            text = re.search(r"^local\.orvane\.printers\.vezel4\.secureKey=(\w{288})$",
+                             done.stdout.decode(), re.M).group(1)
+            count, options, received = report.read_bytes().split(b"\n", 2)
+            real = self.run_security(*secure, "--filter", str(job), "--filter-program",
+                                     str(ARGS.filter), stdin="Pa55word\n")
+        self.assertEqual(count, b"5")  # the document on standard input, as after pstops
+        self.assertNotIn(text.encode(), options)
+        token = re.search(rb"local\.orvane\.printers\.vezel4\.privateToken='([0-9a-f]{32})'",
+                          options).group(1).decode()
+        block = (f"%%Vezel4Private: begin {token}\n"
+                 f"%%Vezel4Private: local.orvane.printers.vezel4.secureKey={text}\n"
+                 "%%Vezel4Private: end\n").encode()
+        self.assertEqual(received, header + block + body)
+        self.assertEqual(real.returncode, 0, real.stderr.decode())
+        holdkey = b'@PJL SET HOLDKEY = "' + pjl_rules.password_bytes(text) + b'"\n'
+        self.assertIn(holdkey, real.stdout)
+        self.assertIn(header + body, real.stdout)
+        self.assertNotIn(b"Vezel4Private", real.stdout)
+
     def at_the_password_prompt(self) -> tuple[int, int, bytes]:
         """vezel4-print on a new pseudo-terminal, waiting at its password prompt: its pid, the
         terminal's master side and what the terminal showed so far."""

@@ -74,7 +74,7 @@ TEST(Filter, RunsWithTheSpoolersCommandLineAndThePpdVariable) {
     std::ofstream script{program};
     script << "#!/bin/sh\n"
               "{ printf '%s\\n' \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" \"$6\" \"$#\" \"$PPD\"; } > '"
-           << report.string() << "'\nexit 7\n";
+           << report.string() << "'\n[ $# = 5 ] && cat >> '" << report.string() << "'\nexit 7\n";
   }
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   const FilterJob job{.program = program.string(),
@@ -83,7 +83,8 @@ TEST(Filter, RunsWithTheSpoolersCommandLineAndThePpdVariable) {
                       .user = "jdoe",
                       .title = "Q3 report",
                       .options = {{"WaitMode", "secure"}, {"name", "it's"}},
-                      .file = "/tmp/job.ps"};
+                      .file = "/tmp/job.ps",
+                      .input = nullptr};
   std::string error;
   EXPECT_EQ(runFilter(job, &error), 7) << error;
   std::ifstream in{report};
@@ -92,6 +93,27 @@ TEST(Filter, RunsWithTheSpoolersCommandLineAndThePpdVariable) {
   EXPECT_EQ(lines.str(),
             "1\njdoe\nQ3 report\n1\nWaitMode='secure' name='it\\'s'\n/tmp/job.ps\n6\n"
             "/etc/cups/ppd/Queue1.ppd\n");
+
+  // A document written to the filter's standard input: five arguments, and the bytes as written,
+  // however large (more than a pipe holds).
+  FilterJob piped = job;
+  const std::string document = "%!PS-Adobe-3.0\n" + std::string(200'000, 'x');
+  piped.input = [&document](const cupsapi::DocumentWriter& write, std::string*) {
+    return write({document.data(), 10}) && write({document.data() + 10, document.size() - 10});
+  };
+  EXPECT_EQ(runFilter(piped, &error), 7) << error;
+  std::ifstream pipedIn{report};
+  std::stringstream pipedLines;
+  pipedLines << pipedIn.rdbuf();
+  EXPECT_EQ(pipedLines.str(), "1\njdoe\nQ3 report\n1\nWaitMode='secure' name='it\\'s'\n\n5\n"
+                              "/etc/cups/ppd/Queue1.ppd\n" + document);
+  // A document that cannot be read is the failure, whatever the filter made of the rest.
+  piped.input = [](const cupsapi::DocumentWriter& write, std::string* reason) {
+    *reason = "cannot read the document";
+    return write({"%!", 2}) && false;
+  };
+  EXPECT_EQ(runFilter(piped, &error), -1);
+  EXPECT_EQ(error, "cannot read the document");
 
   FilterJob absent = job;
   absent.program = (folder.path() / "absent").string();

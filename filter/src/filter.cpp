@@ -5,11 +5,13 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cupsapi/options.h"
 #include "cupsapi/ppd.h"
 #include "filter/copy.h"
 #include "filter/job_controls.h"
+#include "filter/private_values.h"
 #include "text.h"
 
 namespace vezel4::filter {
@@ -63,20 +65,39 @@ class Run {
       }
       source = &*file;
     }
-    const cupsapi::JobOptions options{std::string{arguments[4]}.c_str()};
+    cupsapi::JobOptions options{std::string{arguments[4]}.c_str()};
     const cupsapi::PpdFile ppd = cupsapi::openPpd(ppdPath);
     if (!ppd) {
       return fail(std::string{"ERROR: ppeOpenFile("} + (ppdPath != nullptr ? ppdPath : "PPD not set") + ")");
     }
     cupsapi::markDefaults(*ppd);
     cupsapi::markOptions(*ppd, options);
-    // Before the first byte: a job the printer cannot be told as asked is not printed at all.
-    JobControls controls = resolveJobControls(options, *ppd, {arguments[1], arguments[2]});
-    if (!controls.refusal.empty()) return fail(controls.refusal);
 
     InputStream input{*source, config_.readBlockSize};
     Output out{streams_.standardOutput, config_.writeBlockSize};
-    return filterJob(input, out, controls.options);
+    std::array<char, kLineBufferSize> line{};
+    const auto first = psgets(line, input);
+    // The passwords a job brings in its document are job options from here on, checked with the
+    // others.
+    PrivateValuesOutcome privateValues;
+    if (first) {
+      privateValues = takePrivateValues({line.data(), *first}, input, options);
+      if (privateValues.refused) {
+        // A job cancelled, or a document that could not be read, while its header was read.
+        if (const int status = endOfInput(input, out, false); status >= 0) return status;
+        return fail(privateValues.message);
+      }
+    }
+    // Before the first byte: a job the printer cannot be told as asked is not printed at all.
+    JobControls controls = resolveJobControls(options, *ppd, {arguments[1], arguments[2]});
+    if (!controls.refusal.empty()) return fail(controls.refusal);
+    if (!privateValues.message.empty()) report(privateValues.message);
+    if (!first) {
+      if (const int status = endOfInput(input, out, false); status >= 0) return status;
+      report("ERROR: Empty print file!");
+      return 0;
+    }
+    return filterJob(input, out, controls.options, {line.data(), *first}, privateValues.readAhead);
   }
 
  private:
@@ -92,15 +113,9 @@ class Run {
     static_cast<void>(streams_.standardError.write(line));  // nowhere left to report a failure
   }
 
-  int filterJob(InputStream& input, Output& out, const cupsapi::JobOptions& options) {
-    std::array<char, kLineBufferSize> line{};
-    const auto first = psgets(line, input);
-    if (!first) {
-      if (const int status = endOfInput(input, out, false); status >= 0) return status;
-      report("ERROR: Empty print file!");
-      return 0;
-    }
-    const std::string_view firstLine{line.data(), *first};
+  // The job after its first line piece `firstLine` and the pieces read ahead with it.
+  int filterJob(InputStream& input, Output& out, const cupsapi::JobOptions& options,
+                std::string_view firstLine, const std::vector<std::string>& readAhead) {
     const bool envelope = firstLine.starts_with(UEL_PJL);
     out.put(UEL_PJL_JOB);
     out.put('\n');
@@ -114,6 +129,7 @@ class Run {
     }
     CopyState state{};
     state.borders = bordersRequested(options);
+    copyReadAhead(readAhead, out, state);
     copyJob(input, out, state, config_.cancel);
     if (const int status = endOfInput(input, out, true); status >= 0) return status;
     if (!envelope) putTrailer(out);

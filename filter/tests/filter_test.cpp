@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "codec/encoding.h"
+#include "filter_run.h"
 #include "test_support/case_name.h"
 
 namespace vezel4::filter {
@@ -24,28 +25,10 @@ namespace {
 using testing_support::PrintedName;
 using namespace std::string_literals;
 
-const std::string kFixtures = VEZEL4_FILTER_FIXTURES;
-const std::string kPpd = kFixtures + "/minimal.ppd";
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Result run(std::vector<std::string> arguments, const std::string& input, const char* ppd = kPpd.c_str(),
-           const CancelFlag* cancel = nullptr) {
-  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-  MemorySource source{input};
-  Result result;
-  StringSink sink{result.out};
-  StringSink err{result.err};
-  FilterConfig config;
-  config.header = {"Tarvel", "3.4.0"};
-  config.cancel = cancel;
-  result.status = runFilter(views, ppd, {source, sink, err}, config);
-  return result;
-}
+using filtertest::kFixtures;
+using filtertest::kPpd;
+using filtertest::Result;
+using filtertest::run;
 
 Result runJob(const std::string& options, const std::string& input) {
   return run({"7", "ann", "title", "1", options}, input);

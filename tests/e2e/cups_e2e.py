@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Jobs printed through a private cupsd on 127.0.0.1 with the product PPD and OVVezel4Filter.
+"""Jobs printed through a private cupsd on a local socket with the product PPD and OVVezel4Filter.
 
 Each case gets its own file: queue, so that every job's output can be compared byte for byte
 with what the device must receive. The expected bytes are built here from the header and

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Jobs printed with vezel4-print through the panels to a private cupsd on 127.0.0.1.
+"""Jobs printed with vezel4-print through the panels to a private cupsd on a local socket.
 
 Each case runs vezel4-print --queue on a file: queue of the product PPD (with the built filter),
 choosing through the panels as a user would, and prints a PostScript job. What the device

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A secure job from an application's print dialog to a private cupsd on 127.0.0.1.
+"""A secure job from an application's print dialog to a private cupsd on a local socket.
 
 The dialog is GTK 3's GtkPrintUnixDialog with GTK's own CUPS backend (what Firefox, LibreOffice
 and Evince show on Debian 12), run by the test client vezel4-gtk3-print-client on its own

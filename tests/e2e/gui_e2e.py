@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""A secure job printed from the window of vezel4-print --gui to a private cupsd on 127.0.0.1.
+"""A secure job printed from the window of vezel4-print --gui to a private cupsd on a local socket.
 
 The window's test program (gui_window_tests) runs on its own virtual display with the private
 cupsd as its CUPS server: it checks that the printer chooser offers the product's queue and not
 a queue of another printer, then opens the window on the product queue's PPD from CUPS, picks
 secure print, types the identifier and the password into the Security tab with real keystrokes,
-and clicks Print. What the queue received is then compared byte for byte with what the rules
-give (dialog_e2e.compare_job).
+and clicks Print. While the queue holds the job, another user must learn nothing of the password
+(privacy.check_held_jobs); then what the queue received is compared byte for byte with what the
+rules give (dialog_e2e.compare_job).
 
 Usage: gui_e2e.py --window-tests PATH --xvfb-run PATH --filter PATH --ppd PATH --other-ppd PATH
                   --codec PATH [--keep]
@@ -15,14 +16,14 @@ Exit status: 0 passed, 1 failed, 77 skipped (not root).
 
 from __future__ import annotations
 
-import os
 import subprocess
 import sys
 import time
 from pathlib import Path
 
-from dialog_e2e import JOB, Case, compare_job
-from private_cups import PrivateCups, parse_paths, reference_ppd, unavailable
+from dialog_e2e import Case, compare_job
+from privacy import HELD_JOB, OtherUser, Secrets, check_held_jobs, check_log
+from private_cups import PrivateCups, finish, parse_paths, reference_ppd, unavailable
 
 PASSWORD = "pa55word"
 TITLE = "gui-job.ps"  # the job is named after the document
@@ -48,11 +49,14 @@ def main() -> int:
     problems: list[str] = []
     try:
         cups.start()
+        other = OtherUser(cups)
+        secrets = Secrets()
+        secrets.add(args.codec, PASSWORD)
         queue = "vezel4gui"
-        output = cups.add_queue(queue, args.ppd.resolve())
+        output = cups.add_queue(queue, args.ppd.resolve(), gated=True)
         cups.add_queue("otherprinter", args.other_ppd.resolve())
         document = cups.root / TITLE
-        document.write_bytes(JOB)
+        document.write_bytes(HELD_JOB)
         result = cups.root / "job-id"
         env = dict(cups.environment(), VEZEL4_E2E_QUEUE=queue, VEZEL4_E2E_DOCUMENT=str(document),
                    VEZEL4_E2E_PASSWORD=PASSWORD, VEZEL4_E2E_RESULT=str(result))
@@ -66,18 +70,18 @@ def main() -> int:
             problems.append(f"the window test ended {done.returncode}:\n{done.stdout}{done.stderr}")
         else:
             job_id = int(result.read_text())
+            try:
+                problems += check_held_jobs(cups, other, secrets, {queue: job_id}, {queue})[0]
+            finally:
+                cups.open_gate(output)
             ref_ppd = cups.root / "reference.ppd"
             reference_ppd(args.ppd.resolve(), ref_ppd)
             problems += compare_job(cups, SECURE_PRINT, queue, document, job_id, output, ref_ppd,
                                     args.codec)
+            problems += check_log(cups, secrets)
     finally:
         cups.stop()
-    for problem in problems:
-        print("    " + problem.replace("\n", "\n    "))
-    print(f"{'FAIL' if problems else 'ok'}    {SECURE_PRINT.name}")
-    print(f"{0 if problems else 1} passed, {1 if problems else 0} failed, "
-          f"{time.monotonic() - started:.2f} s" + (f" (kept {cups.root})" if args.keep else ""))
-    return 1 if problems else 0
+    return finish(SECURE_PRINT.name, problems, started, cups)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
-"""A private cupsd on 127.0.0.1 for the end-to-end tests and the demo.
+"""A private cupsd on a local socket for the end-to-end tests and the demo.
 
 The spooler runs from a folder of its own (configuration, spool, logs, a server-bin folder with
-the system's helpers and the product filter), listens on a free loopback port, and is stopped by
-the pid it was started with. It needs root: cupsd runs only root-owned filters and switches to
+the system's helpers and the product filter), listens on a local socket in that folder only, with
+the stock job policy of Debian's cupsd.conf (who may see and do what with a job), and is stopped
+by the pid it was started with. It needs root: cupsd runs only root-owned filters and switches to
 the "lp" user.
 
     cups = PrivateCups(Path("build/filter/OVVezel4Filter"), keep=False)   # None: the installed one
@@ -10,6 +11,7 @@ the "lp" user.
         cups.start()
         output = cups.add_queue("q", Path("ppd/orvane-vezel4.ppd"))   # a file: queue
         job = cups.submit("q", Path("job.ps"), "title", {"WaitMode": "normal"}, raw_postscript=True)
+        # cups.add_queue("held", ppd, gated=True): its jobs wait in the backend until cups.open_gate
         cups.wait_for({job})
     finally:
         cups.stop()
@@ -19,16 +21,22 @@ from __future__ import annotations
 
 import argparse
 import os
+import pwd
 import re
 import shutil
 import socket
 import subprocess
 import tempfile
 import time
+import urllib.parse
 from pathlib import Path
 
 SKIP = 77
-HOST = "127.0.0.1"
+# The stock cupsd.conf that cups-daemon installs (/etc/cups/cupsd.conf is made from it): its
+# <Policy default> is the one the jobs are shown and handled under.
+STOCK_CUPSD_CONF = Path("/usr/share/cups/cupsd.conf.default")
+# Another user, for what the jobs show to everyone but their owner.
+OTHER_USER, OTHER_GROUP = "nobody", "nogroup"
 
 
 CUPS_FILES_CONF = """\
@@ -52,26 +60,16 @@ CUPSD_CONF = """\
 LogLevel debug
 MaxLogSize 0
 PreserveJobFiles No
-Listen {host}:{port}
+Listen {socket}
 Browsing No
 BrowseLocalProtocols none
 DefaultShared No
 WebInterface No
-DefaultAuthType None
+DefaultAuthType Basic
 <Location />
   Order allow,deny
-  Allow from {host}
 </Location>
-<Policy default>
-  JobPrivateAccess all
-  JobPrivateValues none
-  SubscriptionPrivateAccess all
-  SubscriptionPrivateValues none
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-"""
+{policy}"""
 
 GET_JOBS_TEST = """\
 {
@@ -110,6 +108,17 @@ PASS_THROUGH_FILTER = """\
 if [ -n "$6" ]; then exec cat -- "$6"; else exec cat; fi
 """
 
+# A backend that holds each job until its gate file (the device file's name + ".go") exists, for
+# at most a minute, then writes the job to the device file. Mode 0700: cupsd runs it as root.
+GATE_BACKEND = """\
+#!/bin/sh
+if [ $# -eq 0 ]; then echo 'file vezel4-e2e-gate "Unknown" "Gate"'; exit 0; fi
+out=${DEVICE_URI#vezel4-e2e-gate:}
+i=0
+while [ ! -e "$out.go" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done
+if [ -n "$6" ]; then exec cat -- "$6" > "$out"; else exec cat > "$out"; fi
+"""
+
 TERMINAL_STATES = {"completed", "canceled", "aborted", "processing-stopped"}
 
 
@@ -141,19 +150,38 @@ def run(*args: str, **kwargs) -> subprocess.CompletedProcess:
     return subprocess.run(args, check=True, capture_output=True, **kwargs)
 
 
-def install_root_program(source: Path, target: Path) -> None:
+def install_root_program(source: Path, target: Path, mode: int = 0o755) -> None:
     """CUPS runs only programs that are root-owned, writable by nobody else, in such a folder.
     The copy takes the place of whatever `target` is and never writes through it: a link into
     the system's server-bin would have an installed program overwritten."""
     staged = target.with_name(f".{target.name}.new")
     shutil.copyfile(source, staged)
     os.chown(staged, 0, 0)
-    os.chmod(staged, 0o755)
+    os.chmod(staged, mode)
     os.replace(staged, target)
 
 
 PRODUCT_FILTER = "OVVezel4Filter"
 PASS_THROUGH = "vezel4-e2e-pass-through"
+
+
+def stock_policy() -> str:
+    """The <Policy default> section of the stock cupsd.conf, as it stands there."""
+    text = STOCK_CUPSD_CONF.read_text()
+    match = re.search(r"^<Policy default>$.*?^</Policy>$\n", text, re.S | re.M)
+    if not match:
+        raise RuntimeError(f"{STOCK_CUPSD_CONF} has no <Policy default>")
+    return match.group(0)
+
+
+def as_other_user(*args: str, env: dict[str, str] | None = None,
+                  **kwargs) -> subprocess.CompletedProcess:
+    """`args` run as OTHER_USER, without root's groups, with `env` (else this process's
+    environment) but the system's PATH and OTHER_USER's home: root's home is closed to it."""
+    environment = dict(os.environ if env is None else env, PATH="/usr/sbin:/usr/bin:/sbin:/bin",
+                       HOME=pwd.getpwnam(OTHER_USER).pw_dir)
+    return subprocess.run(args, user=OTHER_USER, group=OTHER_GROUP, extra_groups=[],
+                          capture_output=True, env=environment, **kwargs)
 
 
 class PrivateCups:
@@ -163,16 +191,14 @@ class PrivateCups:
         self.keep = keep
         self.root = Path(tempfile.mkdtemp(prefix="vezel4-e2e."))
         self.root.chmod(0o755)  # the lp user must pass through every folder on the way
-        self.port = self._free_port()
-        self.server = f"{HOST}:{self.port}"
+        self.socket = self.root / "cups.sock"
+        self.server = str(self.socket)  # what CUPS_SERVER and the -h of the CUPS clients take
         self.process: subprocess.Popen | None = None
         self._lay_out(product_filter)
 
-    @staticmethod
-    def _free_port() -> int:
-        with socket.socket() as s:
-            s.bind((HOST, 0))
-            return s.getsockname()[1]
+    def uri(self, path: str = "/") -> str:
+        """An ipp: URI of the spooler (its host is the socket, percent-encoded) for ipptool."""
+        return f"ipp://{urllib.parse.quote(self.server, safe='')}{path}"
 
     def _lay_out(self, product_filter: Path | None) -> None:
         t = self.root
@@ -203,8 +229,12 @@ class PrivateCups:
         pass_through = t / "pass-through"
         pass_through.write_text(PASS_THROUGH_FILTER)
         install_root_program(pass_through, t / "serverbin/filter" / PASS_THROUGH)
+        gate = t / "gate-backend"
+        gate.write_text(GATE_BACKEND)
+        install_root_program(gate, t / "serverbin/backend/vezel4-e2e-gate", 0o700)
         (t / "etc/cups-files.conf").write_text(CUPS_FILES_CONF.format(t=t))
-        (t / "etc/cupsd.conf").write_text(CUPSD_CONF.format(host=HOST, port=self.port))
+        (t / "etc/cupsd.conf").write_text(CUPSD_CONF.format(socket=self.socket,
+                                                           policy=stock_policy()))
         (t / "get-jobs.test").write_text(GET_JOBS_TEST)
 
     def start(self) -> None:
@@ -219,7 +249,9 @@ class PrivateCups:
                                    + self.process.stderr.read().decode(errors="replace")
                                    + self.log_tail())
             try:
-                with socket.create_connection((HOST, self.port), timeout=0.2):
+                with socket.socket(socket.AF_UNIX) as probe:
+                    probe.settimeout(0.2)
+                    probe.connect(str(self.socket))
                     return
             except OSError:
                 time.sleep(0.02)
@@ -250,11 +282,19 @@ class PrivateCups:
         return "\n".join(line for line in log.read_text(errors="replace").splitlines()
                          if tag in line)
 
-    def add_queue(self, name: str, ppd: Path) -> Path:
+    def add_queue(self, name: str, ppd: Path, gated: bool = False) -> Path:
+        """A queue that prints to a file, the path of which it returns; a gated one holds each job
+        in its backend, while it filters, until open_gate."""
         output = self.root / "out" / f"{name}.prn"
+        device = f"vezel4-e2e-gate:{output}" if gated else f"file:{output}"
         # -E after -p enables the queue (before it, it would ask for encryption).
-        run("lpadmin", "-h", self.server, "-p", name, "-E", "-v", f"file:{output}", "-P", str(ppd))
+        run("lpadmin", "-h", self.server, "-p", name, "-E", "-v", device, "-P", str(ppd))
         return output
+
+    @staticmethod
+    def open_gate(output: Path) -> None:
+        """Lets the gated queue of `output` finish its jobs."""
+        output.with_name(output.name + ".go").touch()
 
     def submit(self, queue: str, document: Path, title: str, options: dict[str, str],
                raw_postscript: bool) -> int:
@@ -293,11 +333,10 @@ class PrivateCups:
 
     def job_attributes(self, job_id: int, names: list[str]) -> dict[str, str]:
         """The job's attributes `names` that it has, as text ("job-printer-state-message", …)."""
-        return self._attributes("Get-Job-Attributes", f"ipp://{self.server}/", names, job_id)
+        return self._attributes("Get-Job-Attributes", self.uri(), names, job_id)
 
     def printer_attributes(self, queue: str, names: list[str]) -> dict[str, str]:
-        return self._attributes("Get-Printer-Attributes",
-                                f"ipp://{self.server}/printers/{queue}", names)
+        return self._attributes("Get-Printer-Attributes", self.uri(f"/printers/{queue}"), names)
 
     def environment(self) -> dict[str, str]:
         """This process's environment with the spooler as the CUPS clients' server."""
@@ -305,7 +344,7 @@ class PrivateCups:
 
     def jobs(self) -> dict[int, str]:
         """Every job the spooler knows, finished or not, with its state."""
-        answer = run("ipptool", "-c", f"ipp://{self.server}/", str(self.root / "get-jobs.test"),
+        answer = run("ipptool", "-c", self.uri(), str(self.root / "get-jobs.test"),
                      text=True).stdout
         states: dict[int, str] = {}
         for row in answer.splitlines()[1:]:
@@ -335,6 +374,15 @@ def report(name: str, problems: list[str]) -> bool:
     for problem in problems:
         print("    " + problem.replace("\n", "\n    "))
     return False
+
+
+def finish(name: str, problems: list[str], started: float, cups: PrivateCups) -> int:
+    """The end of a script of one check: its line (report), the count and the time; its exit
+    status."""
+    passed = report(name, problems)
+    print(f"{1 if passed else 0} passed, {0 if passed else 1} failed, "
+          f"{time.monotonic() - started:.2f} s" + (f" (kept {cups.root})" if cups.keep else ""))
+    return 0 if passed else 1
 
 
 def option_value(value: str) -> str:

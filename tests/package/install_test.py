@@ -4,7 +4,7 @@ to end, and purges them again.
 
 `apt-get install` takes the two .deb files; then the files that `dpkg -L` lists are checked
 where they landed (the filter as CUPS demands it, the PPD, the bundles, the desktop entry, the
-AppStream metadata, the man pages), a private cupsd on 127.0.0.1 lists the model with
+AppStream metadata, the man pages), a private cupsd on a local socket lists the model with
 `lpinfo -m`, a queue made with `lpadmin -m` prints a secure job from the installed vezel4-print
 through its installed panels and the installed filter (the exact bytes the device must receive),
 and a private cupsd laid out with another filter leaves the installed one alone (`dpkg --verify`).

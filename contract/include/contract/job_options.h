@@ -67,6 +67,12 @@ inline constexpr std::array<TypedFieldOption, 8> kTypedFieldOptions{{
   return nullptr;
 }
 
+// --- The job's private values (codec/private_values.h) -------------------------------------------
+
+// The token of the private block that carries a job's passwords in its document: a fresh word for
+// each job, written by vezel4-print and vezel4-codec prepare, read by the filter.
+inline constexpr const char* kPrivateToken = "local.orvane.printers.vezel4.privateToken";
+
 // --- The print system's own settings ----------------------------------------------------------
 
 inline constexpr const char* kJobName = "com.apple.print.JobInfo.PMJobName";
@@ -94,11 +100,26 @@ static_assert(std::all_of(kTypedPasswordOptions.begin(), kTypedPasswordOptions.e
   });
 }));
 
+// True when `key` is exactly one of kPasswordKeys: the Security page's own passwords, the values a
+// private block carries (kPrivateToken).
+[[nodiscard]] constexpr bool isEncodedPasswordKey(std::string_view key) noexcept {
+  return std::find(kPasswordKeys.begin(), kPasswordKeys.end(), key) != kPasswordKeys.end();
+}
+
 // True when `key` is exactly one of kPasswordKeys or kTypedPasswordOptions (case-sensitive, as
 // the print settings are).
 [[nodiscard]] constexpr bool isPasswordKey(std::string_view key) noexcept {
-  return std::find(kPasswordKeys.begin(), kPasswordKeys.end(), key) != kPasswordKeys.end() ||
+  return isEncodedPasswordKey(key) ||
          std::find(kTypedPasswordOptions.begin(), kTypedPasswordOptions.end(), key) != kTypedPasswordOptions.end();
 }
+
+// The names the command lines give the passwords (vezel4-print --password NAME, vezel4-codec
+// prepare --password NAME), with their keys.
+struct PasswordName {
+  std::string_view name;
+  std::string_view key;
+};
+inline constexpr std::array<PasswordName, 3> kPasswordNames{
+    {{"secure", kSecureKey}, {"user", kUserKey}, {"section", kSectionKey}}};
 
 }  // namespace vezel4::contract

@@ -3,7 +3,10 @@
 // The server is the client library's default (the CUPS_SERVER variable, ~/.cups/client.conf, the
 // local scheduler).
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,13 +46,33 @@ struct QueuePpdResult {
 };
 [[nodiscard]] QueuePpdResult fetchQueuePpd(const std::string& queue);
 
-// Prints the file at `path` to `queue` as one job named `title` with `options` (cupsPrintFile2;
-// the server finds the document's format). The job's number, or 0 and the server's reason.
+// Receives a document's bytes in order; false stops the sending.
+using DocumentWriter = std::function<bool(std::span<const char>)>;
+// Hands the whole document to `write`; false, with the reason in *error, when it could not (the
+// document could not be read, or `write` said false).
+using DocumentSource = std::function<bool(const DocumentWriter& write, std::string* error)>;
+
+// IPP's longest name value and text value, in bytes.
+inline constexpr std::size_t kMaxIppName = 255;
+inline constexpr std::size_t kMaxIppText = 1023;
+
+// Prints one document to `queue` as a job named `title` with `options`, as the client library
+// prints a file: Create-Job with the options as job attributes, then Send-Document named
+// `documentName` in `format` (a MIME type; empty: the server finds the document's format) with
+// the bytes `source` writes. Every
+// attribute keeps within its IPP syntax: the job's and the document's names are cut to
+// kMaxIppName bytes at a UTF-8 character boundary, an option longer than kMaxIppName bytes goes
+// as a text (the client library would make a name of it), and an option longer than kMaxIppText
+// bytes is refused before anything is sent. A job whose document could not be sent whole is cancelled.
+// The job's number, or 0 and the reason: the server's (`byServer`), a too long option's, or the
+// one `source` gave.
 struct PrintResult {
   int jobId = 0;
   std::string error;
+  bool byServer = false;
 };
-[[nodiscard]] PrintResult printFile(const std::string& queue, const std::string& path,
-                                    const std::string& title, const JobOptions& options);
+[[nodiscard]] PrintResult printDocument(const std::string& queue, std::string_view title,
+                                        std::string_view documentName, std::string_view format,
+                                        const JobOptions& options, const DocumentSource& source);
 
 }  // namespace vezel4::cupsapi

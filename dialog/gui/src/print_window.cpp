@@ -370,7 +370,7 @@ class PrintWindow::Impl {
     const dialog::SubmittedJob job =
         dialog::submitJob(queue, *document_, name.value_or(""), dialog_.jobOptions(name));
     if (job.jobId == 0) {
-      messages_->show(GTK_MESSAGE_ERROR, "CUPS refused the job: " + job.error);
+      messages_->show(GTK_MESSAGE_ERROR, job.error);
       return;
     }
     const std::string requestId = dialog::requestIdText(queue, job.jobId);

@@ -29,7 +29,9 @@ struct FilterConfig {
 // copies options [file]) with `ppdPath` (the PPD environment variable, or null). Writes the job
 // in its PJL envelope to standardOutput and returns the exit status:
 //   1 for a wrong argument count, an input file that cannot be opened or read, a PPD that cannot
-//     be opened, a write error on the output, or a cancelled job;
+//     be opened, a job whose controls are refused (job_controls.h) or whose private values are
+//     not in its document (private_values.h; nothing is written then), a write error on the
+//     output, or a cancelled job;
 //   0 otherwise, an empty input included (nothing is written then).
 // Once `config.cancel` is set no more input is read: what was read is written, then the PJL
 // trailer that closes the job, and the cancel is logged as a "DEBUG:" line saying whether the

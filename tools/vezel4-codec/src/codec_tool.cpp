@@ -1,7 +1,19 @@
 #include "codec_tool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+// GCC's null-dereference analysis trips over the string handling that CLI11 instantiates here
+// (CLI::detail::split), a false report from inside the library: not ours to change.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <CLI/CLI.hpp>
+#pragma GCC diagnostic pop
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -10,6 +22,8 @@
 #include "codec/cipher.h"
 #include "codec/encoding.h"
 #include "codec/key_table.h"
+#include "codec/private_values.h"
+#include "contract/job_options.h"
 #include "codec/utf8.h"
 #include "contract/product.h"
 #include "terminal/line_input.h"
@@ -188,6 +202,9 @@ std::optional<Refusal> readSecretLine(const ToolStreams& io, std::string_view pr
 struct Choices {
   std::string keyTableFile;
   std::string text;
+  std::vector<std::string> passwords;  // prepare: the kinds, in order
+  std::string document;
+  std::string output;
 };
 
 void describe(CLI::App& app, Choices& choices) {
@@ -219,6 +236,19 @@ void describe(CLI::App& app, Choices& choices) {
   textCommand("hex-encode", "Print the hex text of TEXT (ASCII, at most 1023 characters)", "TEXT",
               "Text to encode");
   textCommand("hex-decode", "Print the text whose hex text is HEX", "HEX", "Hex text to decode");
+  std::vector<std::string> kinds;
+  for (const contract::PasswordName& password : contract::kPasswordNames) kinds.emplace_back(password.name);
+  CLI::App* prepare = app.add_subcommand(
+      "prepare",
+      "Write OUTPUT: the PostScript DOCUMENT with passwords from standard input inside it (one line "
+      "each, in the order of --password); print the job option lp then needs");
+  prepare->add_option("--password", choices.passwords, "A password to put in: secure, user or section")
+      ->required()
+      ->allow_extra_args(false)
+      ->check(CLI::IsMember(kinds))
+      ->type_name("KIND");
+  prepare->add_option("DOCUMENT", choices.document, "PostScript with DSC comments")->required();
+  prepare->add_option("OUTPUT", choices.output, "The file to write (mode 0600; it must not exist)")->required();
   for (const char* name : {"encode-password", "decode-password"}) {
     app.add_subcommand(
         name, std::string_view(name) == "encode-password"
@@ -239,6 +269,94 @@ Outcome runPasswordCommand(std::string_view name, const Choices& choices, const 
     return refused(std::move(*refusal));
   }
   return encoding ? encodePassword(line, *table.table) : decodePassword(line, *table.table);
+}
+
+
+// ---- A document with private values ------------------------------------------------------------
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+std::string_view keyOf(std::string_view kind) {
+  for (const contract::PasswordName& password : contract::kPasswordNames) {
+    if (password.name == kind) return password.key;
+  }
+  return {};
+}
+
+// DOCUMENT open for reading, once it is known to take a private block.
+Outcome openDocument(const std::string& path, File& file) {
+  file = File{std::fopen(path.c_str(), "rb"), &std::fclose};
+  if (file == nullptr) return refused(badInput("cannot open " + path + ": " + std::strerror(errno)));
+  const codec::DocumentHead head = codec::examineDocument(fileno(file.get()));
+  if (head.error != 0) return refused({kExitFailure, "cannot read " + path + ": " + std::strerror(head.error)});
+  if (head.takesBlock) return printed({});
+  switch (head.kind) {
+    case codec::DocumentKind::kPdf:
+      return refused(badInput(path + " is PDF: turn it into PostScript first (pdftops -level3 -origpagesizes " +
+                              path + " FILE.ps) and prepare that"));
+    case codec::DocumentKind::kDscPostScript:
+      return refused(badInput(path + " has a first line longer than " + std::to_string(codec::kMaxPrivateLine) +
+                              " bytes, or header comments longer than " +
+                              std::to_string(codec::kMaxPrivateHeader / 2)));
+    default:
+      return refused(badInput(path + " is not PostScript with DSC comments (its first line does not begin "
+                              "\"%!PS-Adobe-\"): CUPS would not hand the passwords to the filter"));
+  }
+}
+
+// The password texts of the passwords read, one line for each kind, in order. An empty password
+// puts nothing in, as the print dialog sends no password for an empty field.
+Outcome readPasswords(const Choices& choices, const ToolStreams& io, const codec::KeyTable& table,
+                      codec::PrivateValues& values) {
+  for (const std::string& kind : choices.passwords) {
+    std::string line;
+    if (auto refusal = readSecretLine(io, "Password (" + kind + "): ", true, line)) return refused(std::move(*refusal));
+    Outcome text = encodePassword(line, table);
+    if (!text.text) return text;
+    const std::string_view key = keyOf(kind);
+    for (const auto& value : values) {
+      if (value.first == key) return refused(badInput("--password " + kind + " is given twice"));
+    }
+    if (!text.text->empty()) values.emplace_back(key, std::move(*text.text));
+  }
+  return printed({});
+}
+
+Outcome prepareDocument(const Choices& choices, const ToolStreams& io) {
+  File document{nullptr, &std::fclose};
+  if (Outcome opened = openDocument(choices.document, document); !opened.text) return opened;
+  const codec::KeyTableResult table =
+      choices.keyTableFile.empty() ? codec::installedKeyTable() : codec::loadKeyTable(choices.keyTableFile);
+  if (!table.table) return refused({kExitFailure, table.error});
+  codec::PrivateValues values;
+  if (Outcome read = readPasswords(choices, io, *table.table, values); !read.text) return read;
+  const auto token = codec::newPrivateToken();
+  if (!token) return refused({kExitFailure, std::string{"cannot make a token: "} + std::strerror(errno)});
+  const std::string block = *codec::privateBlock(*token, values);
+
+  // A new file that only its owner reads: it holds the password texts.
+  const int fd = ::open(choices.output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    const std::string why = "cannot create " + choices.output + ": " + std::strerror(errno);
+    return refused(errno == EEXIST ? badInput(why) : Refusal{kExitFailure, why});
+  }
+  File output{::fdopen(fd, "wb"), &std::fclose};
+  if (output == nullptr) {
+    ::close(fd);
+    ::unlink(choices.output.c_str());
+    return refused({kExitFailure, "cannot write " + choices.output});
+  }
+  const codec::CopyResult copied = codec::copyDocument(fileno(document.get()), block, [&output](std::span<const char> bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), output.get()) == bytes.size();
+  });
+  const bool closed = std::fclose(output.release()) == 0;
+  if (copied.status != codec::CopyResult::Status::kDone || !closed) {
+    ::unlink(choices.output.c_str());
+    return refused({kExitFailure, copied.status == codec::CopyResult::Status::kReadFailed
+                                      ? "cannot read " + choices.document + ": " + std::strerror(copied.error)
+                                      : "cannot write " + choices.output});
+  }
+  return printed(std::string{contract::kPrivateToken} + '=' + *token);
 }
 
 }  // namespace
@@ -263,8 +381,9 @@ int runCodecTool(std::span<const std::string> args, const ToolStreams& io) {
   Outcome outcome;
   const bool passwordCommand = name == "encode-password" || name == "decode-password";
   if (const auto extras = app.remaining(true); !extras.empty()) {
-    outcome = refused(badInput(passwordCommand ? "takes no arguments; it reads standard input"
-                                               : "unexpected argument '" + extras.front() + "'"));
+    outcome = refused(badInput(passwordCommand    ? "takes no arguments; it reads standard input"
+                               : name == "prepare" ? "takes DOCUMENT and OUTPUT only; it reads the passwords from standard input"
+                                                   : "unexpected argument '" + extras.front() + "'"));
   } else if (name == "encode") {
     outcome = encode(choices.text);
   } else if (name == "decode") {
@@ -273,6 +392,8 @@ int runCodecTool(std::span<const std::string> args, const ToolStreams& io) {
     outcome = hexEncode(choices.text);
   } else if (name == "hex-decode") {
     outcome = hexDecode(choices.text);
+  } else if (name == "prepare") {
+    outcome = prepareDocument(choices, io);
   } else {
     outcome = runPasswordCommand(name, choices, io);
   }

@@ -13,6 +13,8 @@
 
 #include "codec/cipher.h"
 #include "codec/encoding.h"
+#include "codec/private_values.h"
+#include "contract/job_options.h"
 #include "test_support/case_name.h"
 
 namespace vezel4::codectool {
@@ -255,6 +257,83 @@ TEST_F(ToolKeyTable, AnUnusableTableStopsThePasswordCommandsOnly) {
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
 
   EXPECT_EQ(run({"--key-table", bad, "encode", "1234"}).out, "31323334\n") << "no key table needed";
+}
+
+// ---- Documents for lp ------------------------------------------------------------------------------
+
+class ToolPrepare : public codec::testing_support::KeyTableFiles {
+ protected:
+  [[nodiscard]] std::string read(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+const std::string kDocument = "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\nshowpage\n%%EOF\n";
+
+TEST_F(ToolPrepare, PutsThePasswordsInsideAndPrintsTheTokenOption) {
+  const std::string document = write("report.ps", kDocument);
+  const std::string output = (dir() / "report-private.ps").string();
+  const ToolRun r = run({"prepare", "--password", "secure", "--password", "user", "--password", "section",
+                         document, output},
+                        "Pa55word\n\nacct-42\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string prefix = std::string{contract::kPrivateToken} + "=";
+  ASSERT_EQ(r.out.rfind(prefix, 0), 0U) << r.out;
+  ASSERT_EQ(r.out.back(), '\n');
+  const std::string token = r.out.substr(prefix.size(), r.out.size() - prefix.size() - 1);
+  EXPECT_EQ(token.size(), 2 * codec::kPrivateTokenBytes);
+
+  // The empty user password puts nothing in, as the dialog sends none for an empty field.
+  const auto textOf = [](const std::string& password) {
+    const std::string line = run({"encode-password"}, password + "\n").out;
+    return line.substr(0, line.size() - 1);
+  };
+  const auto block = codec::privateBlock(token, {{"local.orvane.printers.vezel4.secureKey", textOf("Pa55word")},
+                                                 {"local.orvane.printers.vezel4.sectionKey", textOf("acct-42")}});
+  ASSERT_TRUE(block);
+  const std::size_t afterHeader = kDocument.find("showpage");
+  EXPECT_EQ(read(output), kDocument.substr(0, afterHeader) + *block + kDocument.substr(afterHeader));
+  EXPECT_EQ(fs::status(output).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_NE(run({"prepare", "--password", "secure", document, (dir() / "again.ps").string()}, "Pa55word\n").out,
+            r.out)
+      << "a fresh token for each document";
+}
+
+TEST_F(ToolPrepare, RefusesWhatCannotCarryThePasswordsAndWritesNothing) {
+  const std::string document = write("report.ps", kDocument);
+  const std::string existing = write("existing.ps", "keep me");
+  const std::string output = (dir() / "out.ps").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--password", "secure", document, existing}, "Pa55word\n", "cannot create " + existing + ": File exists"},
+      {{"--password", "secure", write("doc.pdf", "%PDF-1.4\n%%EOF\n"), output}, "Pa55word\n", "is PDF: turn it into PostScript"},
+      {{"--password", "secure", write("plain.ps", "%!PS\nshowpage\n"), output}, "Pa55word\n", "is not PostScript with DSC comments"},
+      {{"--password", "secure", (dir() / "none.ps").string(), output}, "Pa55word\n", "cannot open"},
+      {{"--password", "secure", document, output}, "Pa+ss\n", "contains '+'"},
+      {{"--password", "secure", "--password", "secure", document, output}, "Pa55word\nPa55word\n", "given twice"},
+      {{"--password", "secure", "--password", "user", document, output}, "Pa55word\n", "nothing on the standard input"},
+      {{"--password", "box", document, output}, "Pa55word\n", "box"},
+      {{document, output}, "", "--password is required"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"prepare"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolRun r = run(args, c.input);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Pa55word"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(output)) << c.message;
+  }
+  EXPECT_EQ(read(existing), "keep me");
 }
 
 }  // namespace

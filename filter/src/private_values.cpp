@@ -1,0 +1,168 @@
+#include "filter/private_values.h"
+
+#include <array>
+#include <optional>
+
+#include "codec/private_values.h"
+#include "contract/job_options.h"
+
+namespace vezel4::filter {
+namespace {
+
+using codec::PrivateLine;
+
+constexpr std::string_view kMissing =
+    "ERROR: the job's passwords are not in its document (no private block with the job's token "
+    "after its header comments): nothing is printed";
+constexpr std::string_view kUnusable =
+    "ERROR: the job's private block holds a line that is not one password value: nothing is "
+    "printed";
+constexpr std::string_view kWithoutToken =
+    "DEBUG: OVVezel4Filter: a private block in a job without a token was left out";
+
+// The same answer whatever the place of the first difference.
+bool tokensEqual(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return difference == 0;
+}
+
+bool endsLine(std::string_view piece) noexcept {
+  return !piece.empty() && (piece.back() == '\n' || piece.back() == '\r');
+}
+
+std::string_view withoutLineEnd(std::string_view line) noexcept {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+// Line pieces read from the input, at most codec::kMaxPrivateHeader bytes in all.
+class ReadAhead {
+ public:
+  ReadAhead(InputStream& input, std::size_t used) noexcept : input_(input), used_(used) {}
+
+  // The next piece, kept at the end of pieces(); nothing at the end of the input or of the bytes
+  // allowed.
+  std::optional<std::string_view> next() {
+    if (used_ >= codec::kMaxPrivateHeader) return std::nullopt;
+    const auto stored = psgets(line_, input_);
+    if (!stored) return std::nullopt;
+    used_ += *stored;
+    pieces_.emplace_back(line_.data(), *stored);
+    return pieces_.back();
+  }
+
+  std::vector<std::string>& pieces() noexcept { return pieces_; }
+
+ private:
+  InputStream& input_;
+  std::size_t used_;
+  std::array<char, kLineBufferSize> line_{};
+  std::vector<std::string> pieces_;
+};
+
+// Reads the header comments; true when they end with their "%%EndComments" line, read whole.
+bool readHeaderComments(ReadAhead& ahead) {
+  bool lineStart = true;
+  bool ending = false;  // within the "%%EndComments" line
+  while (const auto piece = ahead.next()) {
+    if (lineStart && !ending) {
+      if (piece->empty() || piece->front() != '%') return false;
+      ending = codec::endsHeaderComments(*piece);
+    }
+    lineStart = endsLine(*piece);
+    if (ending && lineStart) return true;
+  }
+  return false;
+}
+
+struct FoundBlock {
+  bool complete = false;  // its end line was read
+  bool usable = true;     // every line inside is one value of a private key, each key once
+  std::string token;
+  codec::PrivateValues values;
+  std::size_t firstPiece = 0;  // where it begins among the pieces read ahead
+};
+
+// Reads the block that begins with the next piece, if it does.
+std::optional<FoundBlock> readBlock(ReadAhead& ahead) {
+  FoundBlock found;
+  found.firstPiece = ahead.pieces().size();
+  for (bool begun = false;;) {
+    const auto piece = ahead.next();
+    if (!piece || !endsLine(*piece)) return begun ? std::optional{found} : std::nullopt;
+    const PrivateLine line = codec::readPrivateLine(withoutLineEnd(*piece));
+    if (!begun) {
+      if (line.kind != PrivateLine::Kind::kBegin) return std::nullopt;
+      begun = true;
+      found.token = line.first;
+      continue;
+    }
+    switch (line.kind) {
+      case PrivateLine::Kind::kNone:
+        return found;  // a line of the document: the block ended without its end line
+      case PrivateLine::Kind::kEnd:
+        found.complete = true;
+        return found;
+      case PrivateLine::Kind::kValue: {
+        bool repeated = false;
+        for (const auto& value : found.values) repeated = repeated || value.first == line.first;
+        if (!contract::isEncodedPasswordKey(line.first) || repeated) found.usable = false;
+        found.values.emplace_back(line.first, line.second);
+        break;
+      }
+      case PrivateLine::Kind::kBegin:
+      case PrivateLine::Kind::kInvalid:
+        found.usable = false;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+PrivateValuesOutcome takePrivateValues(std::string_view firstLine, InputStream& input,
+                                       cupsapi::JobOptions& options) {
+  const auto token = options.get(contract::kPrivateToken);
+  PrivateValuesOutcome outcome;
+  std::optional<FoundBlock> found;
+  if (endsLine(firstLine) && codec::opensDscPostScript(firstLine)) {
+    ReadAhead ahead{input, firstLine.size()};
+    if (readHeaderComments(ahead)) found = readBlock(ahead);
+    outcome.readAhead = std::move(ahead.pieces());
+  }
+  const bool complete = found && found->complete;
+  if (complete) {
+    const auto first = outcome.readAhead.begin() + static_cast<std::ptrdiff_t>(found->firstPiece);
+    outcome.readAhead.erase(first, outcome.readAhead.end());  // the block ends what was read
+  }
+  if (!token) {
+    if (complete) outcome.message = kWithoutToken;
+    return outcome;
+  }
+  if (!complete || !tokensEqual(found->token, *token)) {
+    outcome.refused = true;
+    outcome.message = kMissing;
+  } else if (!found->usable) {
+    outcome.refused = true;
+    outcome.message = kUnusable;
+  } else {
+    for (const auto& [key, value] : found->values) options.add(key.c_str(), value.c_str());
+  }
+  return outcome;
+}
+
+void copyReadAhead(const std::vector<std::string>& pieces, Output& out, CopyState& state) {
+  std::array<char, kLineBufferSize> line{};
+  for (const std::string& piece : pieces) {
+    piece.copy(line.data(), piece.size());
+    line[piece.size()] = '\0';
+    std::size_t length = piece.size();
+    if (processLine(state, line, length)) out.put({line.data(), length});
+  }
+}
+
+}  // namespace vezel4::filter
