@@ -23,8 +23,8 @@ const std::string kToken = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 const std::string kTokenOption = std::string{contract::kPrivateToken} + "=" + kToken;
 
 // A password text whose cipher bytes hold a quote, CR, LF and NUL, as the device reads them raw.
-std::string passwordText(char seed) {
-  std::string cipher(72, seed);
+std::string passwordText(char fill) {
+  std::string cipher(72, fill);
   cipher[3] = '"';
   cipher[9] = '\r';
   cipher[10] = '\n';
