@@ -81,7 +81,7 @@ class Run {
     // others.
     PrivateValuesOutcome privateValues;
     if (first) {
-      privateValues = takePrivateValues({line.data(), *first}, input, options);
+      privateValues = takePrivateValues({line.data(), *first}, input, options, config_.jobSheet);
       if (privateValues.refused) {
         // A job cancelled, or a document that could not be read, while its header was read.
         if (const int status = endOfInput(input, out, false); status >= 0) return status;

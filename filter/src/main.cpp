@@ -39,6 +39,8 @@ int filter(int argc, char* argv[], vezel4::filter::ByteSink& errors) {
   vezel4::filter::FdSink output{STDOUT_FILENO};
   vezel4::filter::FilterConfig config;
   config.cancel = &cancelRequested;
+  const char* fileType = std::getenv("CUPS_FILETYPE");
+  config.jobSheet = fileType != nullptr && std::string_view{fileType} == "job-sheet";
   return vezel4::filter::runFilter(arguments, std::getenv("PPD"), {input, output, errors}, config);
 }
 

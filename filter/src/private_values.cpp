@@ -19,6 +19,8 @@ constexpr std::string_view kUnusable =
     "printed";
 constexpr std::string_view kWithoutToken =
     "DEBUG: OVVezel4Filter: a private block in a job without a token was left out";
+constexpr std::string_view kJobSheet =
+    "DEBUG: OVVezel4Filter: a banner page carries none of the job's passwords";
 
 // The same answer whatever the place of the first difference.
 bool tokensEqual(std::string_view a, std::string_view b) noexcept {
@@ -125,7 +127,7 @@ std::optional<FoundBlock> readBlock(ReadAhead& ahead) {
 }  // namespace
 
 PrivateValuesOutcome takePrivateValues(std::string_view firstLine, InputStream& input,
-                                       cupsapi::JobOptions& options) {
+                                       cupsapi::JobOptions& options, bool jobSheet) {
   const auto token = options.get(contract::kPrivateToken);
   PrivateValuesOutcome outcome;
   std::optional<FoundBlock> found;
@@ -144,6 +146,10 @@ PrivateValuesOutcome takePrivateValues(std::string_view firstLine, InputStream& 
     return outcome;
   }
   if (!complete || !tokensEqual(found->token, *token)) {
+    if (jobSheet) {
+      outcome.message = kJobSheet;
+      return outcome;
+    }
     outcome.refused = true;
     outcome.message = kMissing;
   } else if (!found->usable) {

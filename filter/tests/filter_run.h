@@ -19,10 +19,10 @@ struct Result {
   std::string err;
 };
 
-// `readBlockSize` 0 keeps the filter's own block size.
+// `readBlockSize` 0 keeps the filter's own block size; `jobSheet` runs it on a banner page.
 inline Result run(std::vector<std::string> arguments, const std::string& input,
                   const char* ppd = kPpd.c_str(), const CancelFlag* cancel = nullptr,
-                  std::size_t readBlockSize = 0) {
+                  std::size_t readBlockSize = 0, bool jobSheet = false) {
   const std::vector<std::string_view> views(arguments.begin(), arguments.end());
   MemorySource source{input};
   Result result;
@@ -32,6 +32,7 @@ inline Result run(std::vector<std::string> arguments, const std::string& input,
   config.header = {"Tarvel", "3.4.0"};
   config.cancel = cancel;
   if (readBlockSize != 0) config.readBlockSize = readBlockSize;
+  config.jobSheet = jobSheet;
   result.status = runFilter(views, ppd, {source, sink, err}, config);
   return result;
 }

@@ -181,6 +181,22 @@ TEST(PrivateValues, ADocumentThatFailsBeforeItsBlockIsReportedAndNotPrinted) {
   EXPECT_EQ(out, "");
 }
 
+// A job's banner pages are the spooler's documents, filtered with the job's options but without
+// its block: they print, without the passwords, instead of stopping the job.
+TEST(PrivateValues, ABannerPageOfAJobWithATokenPrintsWithoutThePasswords) {
+  const std::string secure = "WaitMode=secure " + kKey + "secureName=31323334";
+  const std::string banner = kFirstLine + kComments + kBody;
+  const Result r = filtertest::run({"7", "ann", "title", "1", secure + " " + kTokenOption}, banner,
+                                   filtertest::kPpd.c_str(), nullptr, 0, true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "DEBUG: OVVezel4Filter: a banner page carries none of the job's passwords\n");
+  EXPECT_EQ(r.out, run(secure, banner).out);
+  EXPECT_NE(r.out.find("@PJL SET OVJOBID = \"1234\""), std::string::npos);
+  EXPECT_EQ(r.out.find("HOLDKEY"), std::string::npos);
+  // The job's own document is refused without its block as before.
+  EXPECT_EQ(run(secure + " " + kTokenOption, banner).status, 1);
+}
+
 // A document that merely holds a block gains nothing from it, and the block goes nowhere.
 TEST(PrivateValues, ABlockInAJobWithoutATokenIsLeftOut) {
   const std::string options = "WaitMode=secure " + kKey + "secureName=31323334";

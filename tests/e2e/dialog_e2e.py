@@ -134,6 +134,8 @@ def main() -> int:
         if not args.case:
             checks.append(("the queue's PPD, and what CUPS refuses",
                            lambda n: check_queue(cups, n, args, ppd, env)))
+            checks.append(("a secure job on a queue with banner pages",
+                           lambda n: check_banner(cups, n, args, ppd, env)))
         for number, (name, run_check) in enumerate(checks, 1):
             if not report(name, run_check(number)):
                 failures += 1
@@ -236,6 +238,41 @@ def check_queue(cups: PrivateCups, number: int, args: argparse.Namespace, ppd: P
                         f"{done.stderr!r}")
     if set(cups.jobs()) != jobs_before:
         problems.append(f"a job was queued: {set(cups.jobs()) - jobs_before}")
+    return problems
+
+
+def check_banner(cups: PrivateCups, number: int, args: argparse.Namespace, ppd: Path,
+                 env: dict[str, str]) -> list[str]:
+    """A banner page is a document the spooler makes for the job and filters with the job's
+    options, without the private block that brings the job's passwords: it prints held under the
+    job's identifier without them, and the job's own document with them; the job completes."""
+    queue = f"dialog{number}"
+    output = cups.add_queue(queue, ppd)
+    cups.set_defaults(queue, {"job-sheets-default": "standard,none"})
+    document = cups.root / f"{queue}.ps"
+    document.write_bytes(JOB)
+    done = subprocess.run(
+        [str(args.program), "--queue", queue, "--select", "WaitMode=secure", "--type",
+         "secure-id=1234", "--password", "secure", "--print", str(document)],
+        input="Pa55word\n", capture_output=True, text=True, env=env, timeout=60)
+    match = re.fullmatch(rf"request id is {queue}-(\d+) \(1 file\(s\)\)\n", done.stdout)
+    if done.returncode != 0 or not match:
+        return [f"vezel4-print ended {done.returncode}: {done.stdout!r} {done.stderr!r}"]
+    job_id = int(match.group(1))
+    state = cups.wait_for({job_id})[job_id]
+    if state != "completed":
+        return [f"the job ended {state}", cups.job_log(job_id)]
+    printed = output.read_bytes()
+    jobs = printed.split(b"\x1b%-12345X@PJL JOB\n")[1:]
+    key = b'@PJL SET HOLDKEY = "' + codec_cipher(args.codec, "Pa55word") + b'"\n'
+    problems = []
+    if len(jobs) != 2:
+        return [f"{len(jobs)} PJL jobs reached the printer, not the banner's and the document's"]
+    banner, job = jobs
+    if b'@PJL SET OVJOBID = "1234"\n' not in banner or b"HOLDKEY" in banner:
+        problems.append("the banner page is not held under the identifier without a password")
+    if b'@PJL SET OVJOBID = "1234"\n' not in job or key not in job:
+        problems.append("the document is not held under the identifier with its password")
     return problems
 
 

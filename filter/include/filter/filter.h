@@ -23,6 +23,9 @@ struct FilterConfig {
   std::size_t readBlockSize = InputStream::kBlockSize;
   std::size_t writeBlockSize = Output::kBlockSize;
   const CancelFlag* cancel = nullptr;  // set by the SIGTERM handler
+  // The document is a banner page the spooler made for the job (CUPS_FILETYPE "job-sheet"), not
+  // the job's own: it never carries the job's private block (private_values.h).
+  bool jobSheet = false;
 };
 
 // Runs the filter on `arguments` (the command line after the program name: job-id user title

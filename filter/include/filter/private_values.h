@@ -36,9 +36,11 @@ struct PrivateValuesOutcome {
 // contract::kPrivateToken is present and the block's token is equal to it, each value of the block
 // is added to `options` as a job option of its key, in place of any option of that name. A block's
 // keys must be contract::kPasswordKeys, each at most once. A block in a job without the job option
-// gives nothing and is left out all the same.
+// gives nothing and is left out all the same. A banner page of the job (`jobSheet`) is the
+// spooler's document, made without the block: without its block it is not refused, and prints
+// without the job's passwords (the job's own documents bring them).
 [[nodiscard]] PrivateValuesOutcome takePrivateValues(std::string_view firstLine, InputStream& input,
-                                                     cupsapi::JobOptions& options);
+                                                     cupsapi::JobOptions& options, bool jobSheet = false);
 
 // Writes the pieces read ahead through processLine, as the copy loop would have.
 void copyReadAhead(const std::vector<std::string>& pieces, Output& out, CopyState& state);
