@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "contract/job_options.h"
 
@@ -178,7 +179,9 @@ void declareActions(CLI::App& app, Given& given) {
     if (action.flag == "--user") {
       option->check(CLI::IsMember({"public", "private"}));
     } else if (action.flag == "--password") {
-      option->check(CLI::IsMember({"secure", "user", "section"}));
+      std::vector<std::string> names;
+      for (const contract::PasswordName& password : contract::kPasswordNames) names.emplace_back(password.name);
+      option->check(CLI::IsMember(names));
     }
   }
 }
