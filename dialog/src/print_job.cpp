@@ -14,33 +14,35 @@
 namespace vezel4::dialog {
 namespace {
 
+// An open file that closes itself (the type of JobDocument's file).
+using OpenFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
 std::string fileName(const std::string& path) { return std::filesystem::path{path}.filename().string(); }
 
 // The PostScript that pdftops makes of the PDF file `path`, in an unnamed temporary file read
-// from its start; nothing, with the reason in *error, when it cannot.
-std::FILE* convertPdf(const std::string& path, std::string* error) {
-  std::FILE* converted = std::tmpfile();
+// from its start; null, with the reason in *error, when it cannot.
+OpenFile convertPdf(const std::string& path, std::string* error) {
+  OpenFile converted{std::tmpfile(), &std::fclose};
   if (converted == nullptr) {
     *error = std::string{"cannot make a temporary file for the PostScript of a PDF document: "} +
              std::strerror(errno);
-    return nullptr;
+    return converted;
   }
   std::string failure;
   const int status = runProgram({.program = "pdftops",
                                  .arguments = {"pdftops", "-level3", "-origpagesizes", path, "-"},
                                  .environment = std::nullopt,
-                                 .output = fileno(converted),
+                                 .output = fileno(converted.get()),
                                  .input = nullptr},
                                 &failure);
   if (status != 0) {
-    std::fclose(converted);
     *error = status < 0 ? failure + " (a PDF document is turned into PostScript by pdftops, of poppler-utils, "
                                     "for a job with passwords)"
                         : "pdftops could not turn " + path + " into PostScript (status " +
                               std::to_string(status) + ")";
-    return nullptr;
+    return {nullptr, &std::fclose};
   }
-  std::rewind(converted);
+  std::rewind(converted.get());
   return converted;
 }
 
@@ -116,8 +118,8 @@ std::optional<JobDocument> JobDocument::open(const std::string& path, std::strin
                "options";
       return std::nullopt;
     case codec::DocumentKind::kPdf:
-      if (std::FILE* converted = convertPdf(path, error)) {
-        return JobDocument{File{converted, &std::fclose}, path, std::move(privateBlock)};
+      if (File converted = convertPdf(path, error)) {
+        return JobDocument{std::move(converted), path, std::move(privateBlock)};
       }
       return std::nullopt;
     case codec::DocumentKind::kPostScript:
