@@ -115,13 +115,13 @@ class KeyTableParser {
   }
 
   KeyTableResult finish() {
-    if (!error_.empty()) return {std::nullopt, std::move(error_)};
+    if (!error_.empty()) return Unexpected{std::move(error_)};
     if (entries_.empty()) return failFile("no key line");
     if (!fallback_) return failFile("no fallback line");
     if (!order_) return failFile("no order line");
     KeyTable table(std::move(entries_), *fallback_, *order_);
-    if (auto unreachable = findUnreachableEntry(table); !unreachable.empty()) return {std::nullopt, unreachable};
-    return {std::move(table), {}};
+    if (auto unreachable = findUnreachableEntry(table); !unreachable.empty()) return Unexpected{std::move(unreachable)};
+    return table;
   }
 
  private:
@@ -206,7 +206,7 @@ class KeyTableParser {
   }
 
   KeyTableResult failFile(std::string_view what) const {
-    return {std::nullopt, std::string(fileName_) + ": " + std::string(what)};
+    return Unexpected{std::string(fileName_) + ": " + std::string(what)};
   }
 
   std::string_view fileName_;
@@ -268,19 +268,19 @@ KeyTableResult parseKeyTable(std::string_view text, std::string_view fileName) {
 
 KeyTableResult loadKeyTable(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return {std::nullopt, path + ": cannot open: " + std::strerror(errno)};
+  if (!file) return Unexpected{path + ": cannot open: " + std::strerror(errno)};
   std::string text(kMaxKeyTableFileBytes + 1, '\0');
   file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (file.bad()) return {std::nullopt, path + ": cannot read"};
+  if (file.bad()) return Unexpected{path + ": cannot read"};
   text.resize(static_cast<std::size_t>(file.gcount()));
-  if (text.size() > kMaxKeyTableFileBytes) return {std::nullopt, path + ": larger than 1 MiB, not a key table"};
+  if (text.size() > kMaxKeyTableFileBytes) return Unexpected{path + ": larger than 1 MiB, not a key table"};
   return parseKeyTable(text, path);
 }
 
 KeyTableResult chooseKeyTable(std::optional<std::string_view> environmentValue, std::string_view buildSetting) {
   if (environmentValue && !environmentValue->empty()) return loadKeyTable(std::string(*environmentValue));
   if (!buildSetting.empty()) return loadKeyTable(std::string(buildSetting));
-  return {KeyTable::builtIn(), {}};
+  return KeyTable::builtIn();
 }
 
 KeyTableResult installedKeyTable() {

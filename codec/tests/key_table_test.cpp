@@ -100,8 +100,8 @@ TEST(BuiltInKeyTable, HoldsThePanelsKeyAndEndsWithTheTerminator) {
 
 TEST(BuiltInKeyTable, IsWhatTheInstalledSampleFileHolds) {
   const KeyTableResult sample = loadKeyTable(VEZEL4_SAMPLE_KEY_TABLE);
-  ASSERT_TRUE(sample.table.has_value()) << sample.error;
-  EXPECT_EQ(*sample.table, KeyTable::builtIn());
+  ASSERT_TRUE(sample.has_value()) << sample.error();
+  EXPECT_EQ(*sample, KeyTable::builtIn());
 }
 
 // ---- Provisioning file ----------------------------------------------------------------------------
@@ -117,20 +117,20 @@ constexpr std::string_view kSmallFile =
 
 TEST(KeyTableFile, ParsesEntriesFallbackAndOrder) {
   const KeyTableResult result = parseKeyTable(kSmallFile, "small");
-  ASSERT_TRUE(result.table.has_value()) << result.error;
+  ASSERT_TRUE(result.has_value()) << result.error();
   const KeyTable expected({{4, 0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}},
                            {4, 1, {0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67}},
                            {0xFFFFFFFEU, 0xFFFFFFFFU, {0, 0, 0, 0, 0, 0, 0, 1}}},
                           {0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA, 0x99, 0x88},
                           {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
-  EXPECT_EQ(*result.table, expected);
+  EXPECT_EQ(*result, expected);
 }
 
 TEST(KeyTableFile, LinesMayComeInAnyOrderAndTheLastNeedsNoNewline) {
   const KeyTableResult result = parseKeyTable(
       "order 15 14 13 12 11 10 9 8 7 6 5 4 3 2 1 0\nfallback FFEEDDCCBBAA9988\nkey 4 0 0123456789abcdef", "f");
-  ASSERT_TRUE(result.table.has_value()) << result.error;
-  EXPECT_EQ(result.table->DesKeyTb().size(), 2U);
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->DesKeyTb().size(), 2U);
 }
 
 struct FileErrorCase {
@@ -152,8 +152,8 @@ TEST_P(KeyTableFileErrors, AreRefusedNamingFileAndLine) {
       "order 3 1 4 0 5 9 2 6 8 7 10 15 11 13 12 14\n";
   const std::string text = c.whole ? c.lines : "# provisioning\n" + c.lines + "\n" + rest;
   const KeyTableResult result = parseKeyTable(text, "/etc/vezel4/key-table");
-  EXPECT_FALSE(result.table.has_value()) << c.what;
-  EXPECT_EQ(result.error, c.error) << c.what;
+  EXPECT_FALSE(result.has_value()) << c.what;
+  EXPECT_EQ(result.error(), c.error) << c.what;
 }
 
 const std::string kOrder = "order 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n";
@@ -234,7 +234,7 @@ class KeyTableChoice : public testing_support::KeyTableFiles {
     bad = write("bad", "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\norder 1 2 3\n");
   }
 
-  static DesKey fallbackOf(const KeyTableResult& result) { return result.table->DesKeyTb().back().key; }
+  static DesKey fallbackOf(const KeyTableResult& result) { return result->DesKeyTb().back().key; }
 
   std::string good, other, bad;
 };
@@ -244,58 +244,58 @@ TEST_F(KeyTableChoice, TheEnvironmentWinsThenTheBuildSettingThenTheBuiltInTable)
   const DesKey otherFallback{0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22};
 
   auto chosen = chooseKeyTable(good, other);
-  ASSERT_TRUE(chosen.table) << chosen.error;
+  ASSERT_TRUE(chosen) << chosen.error();
   EXPECT_EQ(fallbackOf(chosen), goodFallback);
 
   chosen = chooseKeyTable(std::nullopt, other);
-  ASSERT_TRUE(chosen.table) << chosen.error;
+  ASSERT_TRUE(chosen) << chosen.error();
   EXPECT_EQ(fallbackOf(chosen), otherFallback);
 
   chosen = chooseKeyTable("", other);  // set but empty counts as not set
-  ASSERT_TRUE(chosen.table) << chosen.error;
+  ASSERT_TRUE(chosen) << chosen.error();
   EXPECT_EQ(fallbackOf(chosen), otherFallback);
 
   chosen = chooseKeyTable(std::nullopt, "");
-  ASSERT_TRUE(chosen.table) << chosen.error;
-  EXPECT_EQ(*chosen.table, KeyTable::builtIn());
+  ASSERT_TRUE(chosen) << chosen.error();
+  EXPECT_EQ(*chosen, KeyTable::builtIn());
 }
 
 TEST_F(KeyTableChoice, ABadFileIsAnErrorAndNeverReplacedByAnotherTable) {
   auto chosen = chooseKeyTable(bad, good);
-  EXPECT_FALSE(chosen.table);
-  EXPECT_EQ(chosen.error, bad + ":3: expected 16 slot numbers after 'order', got 3");
+  EXPECT_FALSE(chosen);
+  EXPECT_EQ(chosen.error(), bad + ":3: expected 16 slot numbers after 'order', got 3");
 
   chosen = chooseKeyTable(std::nullopt, bad);
-  EXPECT_FALSE(chosen.table);
-  EXPECT_EQ(chosen.error, bad + ":3: expected 16 slot numbers after 'order', got 3");
+  EXPECT_FALSE(chosen);
+  EXPECT_EQ(chosen.error(), bad + ":3: expected 16 slot numbers after 'order', got 3");
 
   const std::string missing = (dir() / "missing").string();
   chosen = chooseKeyTable(missing, "");
-  EXPECT_FALSE(chosen.table);
-  EXPECT_EQ(chosen.error, missing + ": cannot open: No such file or directory");
+  EXPECT_FALSE(chosen);
+  EXPECT_EQ(chosen.error(), missing + ": cannot open: No such file or directory");
 }
 
 TEST_F(KeyTableChoice, InstalledTableFollowsTheEnvironmentVariable) {
   ASSERT_EQ(setenv("VEZEL4_KEY_TABLE", good.c_str(), 1), 0);
   auto installed = installedKeyTable();
-  ASSERT_TRUE(installed.table) << installed.error;
-  EXPECT_EQ(installed.table->lookupKey(4, 0), (DesKey{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}));
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(installed->lookupKey(4, 0), (DesKey{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}));
 
   ASSERT_EQ(setenv("VEZEL4_KEY_TABLE", bad.c_str(), 1), 0);
   installed = installedKeyTable();
-  EXPECT_FALSE(installed.table);
-  EXPECT_NE(installed.error.find(bad + ":3:"), std::string::npos) << installed.error;
+  EXPECT_FALSE(installed);
+  EXPECT_NE(installed.error().find(bad + ":3:"), std::string::npos) << installed.error();
 }
 
 TEST_F(KeyTableChoice, RefusesWhatIsNotAReadableSmallFile) {
   auto loaded = loadKeyTable(dir().string());
-  EXPECT_FALSE(loaded.table);
-  EXPECT_EQ(loaded.error.rfind(dir().string() + ": ", 0), 0U) << loaded.error;
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().rfind(dir().string() + ": ", 0), 0U) << loaded.error();
 
   const std::string huge = write("huge", std::string(1024 * 1024 + 1, '#'));
   loaded = loadKeyTable(huge);
-  EXPECT_FALSE(loaded.table);
-  EXPECT_EQ(loaded.error, huge + ": larger than 1 MiB, not a key table");
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), huge + ": larger than 1 MiB, not a key table");
 }
 
 }  // namespace

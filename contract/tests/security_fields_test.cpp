@@ -69,11 +69,11 @@ TEST_P(FieldValue, IsJudgedByTheFieldsTypeAndWidth) {
   EXPECT_EQ(checkFieldValue(*GetParam().field, GetParam().value), GetParam().expected);
 }
 
-constexpr const SecurityField* kId = &securityField(kSecureName);          // ASCII, 16
-constexpr const SecurityField* kSecurePass = &securityField(kSecureKey);   // ASCII, 8
-constexpr const SecurityField* kBox = &securityField(kBoxNumber);          // digits, 9
-constexpr const SecurityField* kFileName = &securityField(kBoxFileName);   // wide, 30
-constexpr const SecurityField* kUser = &securityField(kUserName);          // wide, 64
+constexpr const SecurityField* kId = findSecurityField(kSecureName);          // ASCII, 16
+constexpr const SecurityField* kSecurePass = findSecurityField(kSecureKey);   // ASCII, 8
+constexpr const SecurityField* kBox = findSecurityField(kBoxNumber);          // digits, 9
+constexpr const SecurityField* kFileName = findSecurityField(kBoxFileName);   // wide, 30
+constexpr const SecurityField* kUser = findSecurityField(kUserName);          // wide, 64
 
 using enum FieldValueCheck;
 

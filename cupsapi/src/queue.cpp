@@ -40,11 +40,11 @@ std::vector<std::string> queueNames() {
   return names;
 }
 
-QueuePpdResult fetchQueuePpd(const std::string& queue) {
+Expected<QueuePpd, std::string> fetchQueuePpd(const std::string& queue) {
   // The name of a temporary file of the client library's (static storage): ours to remove.
   const char* path = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());
-  if (path == nullptr) return {std::nullopt, cupsLastErrorString()};
-  return {QueuePpd{path}, {}};
+  if (path == nullptr) return Unexpected{std::string{cupsLastErrorString()}};
+  return QueuePpd{path};
 }
 
 namespace {
@@ -59,10 +59,10 @@ std::string cutName(std::string_view name) {
   return std::string{codec::truncateUtf8(name, kMaxIppName)};
 }
 
-// The Create-Job request of printDocument; null, with the reason in *error, when an option is
-// longer than any IPP string may be.
-IppMessage createJobRequest(const std::string& queue, std::string_view title,
-                            const JobOptions& options, std::string* error) {
+// The Create-Job request of printDocument; the reason when an option is longer than any IPP
+// string may be.
+Expected<IppMessage, std::string> createJobRequest(const std::string& queue, std::string_view title,
+                                                   const JobOptions& options) {
   // The client library makes a name of every value of an option it does not know; one too long
   // for a name goes as a text instead, among the job's attributes.
   JobOptions fitting;
@@ -70,10 +70,9 @@ IppMessage createJobRequest(const std::string& queue, std::string_view title,
   for (const cups_option_t& option : options.all()) {
     const std::size_t length = std::string_view{option.value}.size();
     if (length > kMaxIppText) {
-      *error = "the job option " + std::string{option.name} + " is " + std::to_string(length) +
-               " bytes long, more than the " + std::to_string(kMaxIppText) +
-               " an IPP text value holds";
-      return nullptr;
+      return Unexpected{"the job option " + std::string{option.name} + " is " + std::to_string(length) +
+                        " bytes long, more than the " + std::to_string(kMaxIppText) +
+                        " an IPP text value holds"};
     }
     if (length > kMaxIppName) {
       texts.push_back(&option);
@@ -102,18 +101,17 @@ IppMessage createJobRequest(const std::string& queue, std::string_view title,
 
 }  // namespace
 
-PrintResult printDocument(const std::string& queue, std::string_view title,
-                          std::string_view documentName, std::string_view format,
-                          const JobOptions& options, const DocumentSource& source) {
-  std::string error;
-  IppMessage request = createJobRequest(queue, title, options, &error);
-  if (request == nullptr) return {0, std::move(error)};
+Expected<int, PrintFailure> printDocument(const std::string& queue, std::string_view title,
+                                          std::string_view documentName, std::string_view format,
+                                          const JobOptions& options, const DocumentSource& source) {
+  Expected<IppMessage, std::string> request = createJobRequest(queue, title, options);
+  if (!request) return Unexpected{PrintFailure{std::move(request).error(), false}};
   const std::string resource = "/printers/" + queue;
-  const IppMessage response{cupsDoRequest(CUPS_HTTP_DEFAULT, request.release(), resource.c_str())};
+  const IppMessage response{cupsDoRequest(CUPS_HTTP_DEFAULT, request->release(), resource.c_str())};
   ipp_attribute_t* id =
       response ? ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
   if (cupsLastError() > IPP_STATUS_OK_CONFLICTING || id == nullptr) {
-    return {0, cupsLastErrorString(), true};
+    return Unexpected{PrintFailure{cupsLastErrorString(), true}};
   }
   const int jobId = ippGetInteger(id, 0);
 
@@ -121,24 +119,22 @@ PrintResult printDocument(const std::string& queue, std::string_view title,
   const std::string mimeType = format.empty() ? CUPS_FORMAT_AUTO : std::string{format};
   if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, name.c_str(), mimeType.c_str(),
                         1) != HTTP_STATUS_CONTINUE) {
-    error = cupsLastErrorString();
+    std::string error = cupsLastErrorString();
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, 0);
-    return {0, std::move(error), true};
+    return Unexpected{PrintFailure{std::move(error), true}};
   }
-  const bool sent = source(
-      [](std::span<const char> bytes) {
-        return cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) ==
-               HTTP_STATUS_CONTINUE;
-      },
-      &error);
+  const Expected<void, std::string> sent = source([](std::span<const char> bytes) {
+    return cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+  });
   const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) <= IPP_STATUS_OK_CONFLICTING;
   if (!sent || !finished) {
+    std::string error = sent ? std::string{} : sent.error();
     const bool byServer = error.empty();
     if (byServer) error = cupsLastErrorString();
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, 0);
-    return {0, std::move(error), byServer};
+    return Unexpected{PrintFailure{std::move(error), byServer}};
   }
-  return {jobId, {}};
+  return jobId;
 }
 
 }  // namespace vezel4::cupsapi

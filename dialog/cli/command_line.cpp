@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <CLI/CLI.hpp>
 #pragma GCC diagnostic pop
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "contract/job_options.h"
+#include "contract/security_fields.h"
 
 // The command line in three parts: what --help says about each option (Help text), the options
 // CLI11 reads and the rules between them (Declarations), and the values read, checked and turned
@@ -29,33 +31,18 @@ constexpr std::string_view kProgram = "vezel4-print";
 
 // --- The Security fields ------------------------------------------------------------------------
 
-// The Security fields by the names the command line gives them.
-using FieldNames = std::map<std::string, std::string, std::less<>>;
-
-const FieldNames& textFields() {
-  static const FieldNames fields = {
-      {"secure-id", contract::kSecureName},     {"box-file-name", contract::kBoxFileName},
-      {"box-number", contract::kBoxNumber},     {"user-name", contract::kUserName},
-      {"section-name", contract::kSectionName},
-  };
-  return fields;
+// The key of the Security field the command line names `field` (contract::SecurityField's
+// commandLine), among the passwords or the others.
+std::optional<std::string> keyOf(std::string_view field, bool password) {
+  const contract::SecurityField* found = contract::findCommandLineField(field, password);
+  if (found == nullptr) return std::nullopt;
+  return found->key;
 }
 
-const FieldNames& passwordFields() {
-  static const FieldNames fields = [] {
-    FieldNames names;
-    for (const contract::PasswordName& password : contract::kPasswordNames) {
-      names.emplace(password.name, password.key);
-    }
-    return names;
-  }();
-  return fields;
-}
-
-std::optional<std::string> keyOf(const FieldNames& fields, std::string_view field) {
-  const auto found = fields.find(field);
-  if (found == fields.end()) return std::nullopt;
-  return found->second;
+// The names of the fields --type takes, for messages and help.
+const std::string& textFieldNames() {
+  static const std::string names = contract::commandLineNames(false, ", ");
+  return names;
 }
 
 // --- Help text ----------------------------------------------------------------------------------
@@ -74,27 +61,30 @@ constexpr const char* kFooter =
 struct OptionHelp {
   std::string_view flag;
   std::string_view value;
-  const char* text;
+  std::string_view text;
 };
 
 // The actions that take a value, in the order --help lists them (after --settings): each may be
-// given any number of times, and every occurrence is carried out in command-line order.
-constexpr OptionHelp kActionHelp[] = {
-    {"--select", "OPTION=CHOICE",
-     "The pop-up bound to the PPD option OPTION chooses CHOICE (a keyword)"},
-    {"--check", "OPTION", "The check box bound to the PPD option OPTION is turned on"},
-    {"--uncheck", "OPTION", "The check box bound to the PPD option OPTION is turned off"},
-    {"--user", "public|private", "The Security panel's user: public or private"},
-    {"--type", "FIELD=TEXT",
-     "The Security field FIELD (secure-id, box-file-name, box-number, user-name, section-name) "
-     "gets TEXT as typed, then Return"},
-    {"--password", "secure|user|section",
-     "The password field secure, user or section gets a password read without echo from the "
-     "terminal, or one line of standard input"},
-    {"--paper", "KEYWORD|NAME=WxH",
-     "The document's paper: the PPD page size KEYWORD, or NAME=WxH in points"},
-    {"--fit-to", "NAME", "Scale to fit onto the destination paper NAME"},
-};
+// given any number of times, and every occurrence is carried out in command-line order. The
+// Security fields are named as the contract names them.
+const std::array<OptionHelp, 8>& actionHelp() {
+  static const std::string typeText = "The Security field FIELD (" + textFieldNames() + ") gets TEXT as typed, then Return";
+  static const std::string passwordValue = contract::commandLineNames(true, "|");
+  static const std::string passwordText = "The password field " + contract::commandLineNames(true, ", ", " or ") +
+                                          " gets a password read without echo from the terminal, or one line of "
+                                          "standard input";
+  static const std::array<OptionHelp, 8> help = {{
+      {"--select", "OPTION=CHOICE", "The pop-up bound to the PPD option OPTION chooses CHOICE (a keyword)"},
+      {"--check", "OPTION", "The check box bound to the PPD option OPTION is turned on"},
+      {"--uncheck", "OPTION", "The check box bound to the PPD option OPTION is turned off"},
+      {"--user", "public|private", "The Security panel's user: public or private"},
+      {"--type", "FIELD=TEXT", typeText},
+      {"--password", passwordValue, passwordText},
+      {"--paper", "KEYWORD|NAME=WxH", "The document's paper: the PPD page size KEYWORD, or NAME=WxH in points"},
+      {"--fit-to", "NAME", "Scale to fit onto the destination paper NAME"},
+  }};
+  return help;
+}
 
 // Every other option, in the order --help lists them (the actions come after --settings).
 constexpr OptionHelp kOptionHelp[] = {
@@ -152,35 +142,36 @@ struct Given {
   bool json = false;
   bool summary = false;
   bool options = false;
-  // By the place of the option in kActionHelp.
-  std::vector<std::vector<std::string>> actionValues =
-      std::vector<std::vector<std::string>>(std::size(kActionHelp));
+  // By the place of the option in actionHelp().
+  std::vector<std::vector<std::string>> actionValues = std::vector<std::vector<std::string>>(actionHelp().size());
   // The action options, --landscape among them, with their flags.
   std::map<const CLI::Option*, std::string_view> actionFlags;
 };
 
 template <class Value>
 CLI::Option* addOption(CLI::App& app, const OptionHelp& help, Value& value) {
-  return app.add_option(std::string{help.flag}, value, help.text)
+  return app.add_option(std::string{help.flag}, value, std::string{help.text})
       ->type_name(std::string{help.value});
 }
 
 CLI::Option* addFlag(CLI::App& app, const OptionHelp& help, bool& value) {
-  return app.add_flag(std::string{help.flag}, value, help.text);
+  return app.add_flag(std::string{help.flag}, value, std::string{help.text});
 }
 
 // The actions that take a value: one value per occurrence, all kept in command-line order; the
 // user and the password field are one of their names.
 void declareActions(CLI::App& app, Given& given) {
-  for (std::size_t i = 0; i < std::size(kActionHelp); ++i) {
-    const OptionHelp& action = kActionHelp[i];
+  for (std::size_t i = 0; i < actionHelp().size(); ++i) {
+    const OptionHelp& action = actionHelp()[i];
     CLI::Option* option = addOption(app, action, given.actionValues[i])->allow_extra_args(false);
     given.actionFlags[option] = action.flag;
     if (action.flag == "--user") {
       option->check(CLI::IsMember({"public", "private"}));
     } else if (action.flag == "--password") {
       std::vector<std::string> names;
-      for (const contract::PasswordName& password : contract::kPasswordNames) names.emplace_back(password.name);
+      for (const contract::SecurityField& field : contract::kSecurityFields) {
+        if (field.password) names.emplace_back(field.commandLine);
+      }
       option->check(CLI::IsMember(names));
     }
   }
@@ -200,7 +191,7 @@ void declareOptions(CLI::App& app, Given& given) {
 
   declareActions(app, given);
   const OptionHelp& landscape = help("--landscape");
-  given.actionFlags[app.add_flag(std::string{landscape.flag})->description(landscape.text)] =
+  given.actionFlags[app.add_flag(std::string{landscape.flag})->description(std::string{landscape.text})] =
       landscape.flag;
 
   addFlag(app, help("--show"), given.show);
@@ -294,8 +285,7 @@ Converted<Action> actionOf(std::string_view flag, const std::string& value) {
   } else if (flag == "--type") {
     auto assignment = splitAssignment(value);
     if (!assignment || !textFieldKey(assignment->first)) {
-      return fail("expected FIELD=TEXT with FIELD one of secure-id, box-file-name, box-number, "
-                  "user-name, section-name");
+      return fail("expected FIELD=TEXT with FIELD one of " + textFieldNames());
     }
     action.kind = Action::Kind::kType;
     std::tie(action.name, action.value) = std::move(*assignment);
@@ -393,10 +383,10 @@ ParseResult usage(std::ostream& err, const std::string& message) {
 
 }  // namespace
 
-std::optional<std::string> textFieldKey(std::string_view field) { return keyOf(textFields(), field); }
+std::optional<std::string> textFieldKey(std::string_view field) { return keyOf(field, false); }
 
 std::optional<std::string> passwordFieldKey(std::string_view field) {
-  return keyOf(passwordFields(), field);
+  return keyOf(field, true);
 }
 
 ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& out,

@@ -22,6 +22,7 @@
 #include "dialog/print_job.h"
 #include "dialog/settings_file.h"
 #include "dialog/stored_values.h"
+#include "document/prepared_document.h"
 #include "gui/print_window.h"
 #include "gui/queue_chooser.h"
 #include "host/system.h"
@@ -168,13 +169,13 @@ bool Run::openDialog(int* status) {
     if (!queue) return false;
   }
   if (queue) {
-    auto fetched = cupsapi::fetchQueuePpd(*queue);
-    if (!fetched.ppd) {
+    Expected<cupsapi::QueuePpd, std::string> fetched = cupsapi::fetchQueuePpd(*queue);
+    if (!fetched) {
       *status =
-          fail(kExitFailure, "cannot get the PPD of the queue " + *queue + ": " + fetched.error);
+          fail(kExitFailure, "cannot get the PPD of the queue " + *queue + ": " + fetched.error());
       return false;
     }
-    queuePpd_ = std::move(*fetched.ppd);
+    queuePpd_ = *std::move(fetched);
     printer = {*queue, queuePpd_.path(), queue};
   } else {
     const fs::path ppd{*invocation_.ppd};
@@ -311,10 +312,10 @@ int Run::printStep() {
   if (invocation_.options) writeOptions(context_.out, options);
   context_.out.flush();
   if (invocation_.printFile) {
-    const dialog::SubmittedJob printed =
+    const Expected<int, std::string> printed =
         dialog::submitJob(*invocation_.queue, *invocation_.printFile, name.value_or(""), options);
-    if (printed.jobId == 0) return fail(kExitFailure, printed.error);
-    context_.out << visibleText(dialog::requestIdText(*invocation_.queue, printed.jobId)) << '\n';
+    if (!printed) return fail(kExitFailure, printed.error());
+    context_.out << visibleText(dialog::requestIdText(*invocation_.queue, *printed)) << '\n';
     context_.out.flush();
   }
   if (invocation_.filterFile) return filter(options, name.value_or(""));
@@ -324,9 +325,8 @@ int Run::printStep() {
 // Runs the filter on --filter's document as the spooler would, the job's passwords in the
 // document on its standard input as they travel through the spooler.
 int Run::filter(const dialog::OptionList& options, const std::string& title) {
-  std::string error;
-  const std::optional<dialog::SpoolerJob> spooled = dialog::spoolerJob(options, &error);
-  if (!spooled) return fail(kExitFailure, error);
+  const Expected<dialog::SpoolerJob, std::string> spooled = dialog::spoolerJob(options);
+  if (!spooled) return fail(kExitFailure, spooled.error());
   dialog::FilterJob job{
       .program = invocation_.filterProgram.value_or(
           dialog::defaultLocations(context_.executable, dialog::configuredLayout()).filter),
@@ -338,18 +338,18 @@ int Run::filter(const dialog::OptionList& options, const std::string& title) {
       .file = *invocation_.filterFile,
       .input = nullptr,
   };
-  std::optional<dialog::JobDocument> document;
+  std::optional<Expected<document::PreparedDocument, document::Refusal>> prepared;
   if (!spooled->privateBlock.empty()) {
-    document = dialog::JobDocument::open(job.file, spooled->privateBlock, &error);
-    if (!document) return fail(kExitFailure, error);
-    job.input = document->source();
+    prepared = document::PreparedDocument::open(job.file, document::Purpose::kPrint);
+    if (!*prepared) return fail(kExitFailure, prepared->error().message);
+    job.input = (*prepared)->source(spooled->privateBlock);
   }
   context_.out.flush();
-  const int status = dialog::runFilter(job, &error);
-  if (status < 0) return fail(kExitFailure, error);
-  if (status != 0) {
+  const Expected<int, std::string> status = dialog::runFilter(job);
+  if (!status) return fail(kExitFailure, status.error());
+  if (*status != 0) {
     return fail(kExitFailure,
-                "the filter " + job.program + " ended with status " + std::to_string(status));
+                "the filter " + job.program + " ended with status " + std::to_string(*status));
   }
   return kExitDone;
 }

@@ -85,8 +85,9 @@ TEST(Filter, RunsWithTheSpoolersCommandLineAndThePpdVariable) {
                       .options = {{"WaitMode", "secure"}, {"name", "it's"}},
                       .file = "/tmp/job.ps",
                       .input = nullptr};
-  std::string error;
-  EXPECT_EQ(runFilter(job, &error), 7) << error;
+  const Expected<int, std::string> status = runFilter(job);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(*status, 7);
   std::ifstream in{report};
   std::stringstream lines;
   lines << in.rdbuf();
@@ -98,27 +99,32 @@ TEST(Filter, RunsWithTheSpoolersCommandLineAndThePpdVariable) {
   // however large (more than a pipe holds).
   FilterJob piped = job;
   const std::string document = "%!PS-Adobe-3.0\n" + std::string(200'000, 'x');
-  piped.input = [&document](const cupsapi::DocumentWriter& write, std::string*) {
-    return write({document.data(), 10}) && write({document.data() + 10, document.size() - 10});
+  piped.input = [&document](const cupsapi::DocumentWriter& write) -> Expected<void, std::string> {
+    if (write({document.data(), 10}) && write({document.data() + 10, document.size() - 10})) return {};
+    return Unexpected{std::string{}};
   };
-  EXPECT_EQ(runFilter(piped, &error), 7) << error;
+  const Expected<int, std::string> pipedStatus = runFilter(piped);
+  ASSERT_TRUE(pipedStatus) << pipedStatus.error();
+  EXPECT_EQ(*pipedStatus, 7);
   std::ifstream pipedIn{report};
   std::stringstream pipedLines;
   pipedLines << pipedIn.rdbuf();
   EXPECT_EQ(pipedLines.str(), "1\njdoe\nQ3 report\n1\nWaitMode='secure' name='it\\'s'\n\n5\n"
                               "/etc/cups/ppd/Queue1.ppd\n" + document);
   // A document that cannot be read is the failure, whatever the filter made of the rest.
-  piped.input = [](const cupsapi::DocumentWriter& write, std::string* reason) {
-    *reason = "cannot read the document";
-    return write({"%!", 2}) && false;
+  piped.input = [](const cupsapi::DocumentWriter& write) -> Expected<void, std::string> {
+    static_cast<void>(write({"%!", 2}));  // what the filter got of it does not matter
+    return Unexpected{std::string{"cannot read the document"}};
   };
-  EXPECT_EQ(runFilter(piped, &error), -1);
-  EXPECT_EQ(error, "cannot read the document");
+  const Expected<int, std::string> unread = runFilter(piped);
+  ASSERT_FALSE(unread);
+  EXPECT_EQ(unread.error(), "cannot read the document");
 
   FilterJob absent = job;
   absent.program = (folder.path() / "absent").string();
-  EXPECT_EQ(runFilter(absent, &error), -1);
-  EXPECT_NE(error.find("absent"), std::string::npos) << error;
+  const Expected<int, std::string> missing = runFilter(absent);
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("absent"), std::string::npos) << missing.error();
 }
 
 }  // namespace

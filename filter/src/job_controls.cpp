@@ -11,6 +11,7 @@
 #include "codec/encoding.h"
 #include "codec/key_table.h"
 #include "contract/job_options.h"
+#include "contract/output_modes.h"
 #include "contract/security_fields.h"
 #include "cupsapi/ppd.h"
 #include "filter/pjl.h"
@@ -20,24 +21,26 @@ namespace vezel4::filter {
 namespace {
 
 using contract::CharacterType;
+using contract::FieldKeys;
 using contract::FieldValueCheck;
+using contract::OutputMode;
 using contract::SecurityField;
 using contract::TypedFieldOption;
 using detail::equalsIgnoringCase;
 
-// The panel's key for every password it stores.
-constexpr std::uint32_t kPasswordKeyId = 4;
-constexpr std::uint32_t kPasswordKeySubId = 0;
-
 // The PPD options of the job controls, whose queue defaults a job without them takes.
-constexpr std::array<const char*, 3> kControlOptions{option::kWaitMode, option::kAuthentication,
-                                                     option::kSectionManagement};
+constexpr std::array<const char*, 3> kControlOptions{option::kWaitMode, contract::kPrivateUser.option,
+                                                     contract::kAccountTrack.option};
 
-// The output modes the header knows; a queue's PPD may add others (which print at once).
-constexpr std::array<std::string_view, 6> kKnownModes{"normal", "secure", "store", "storeprint", "wait", "proofmode"};
+// The mode of a WaitMode value the header knows (contract::kOutputModes), or null; a queue's PPD
+// may add others, which print at once.
+const OutputMode* knownMode(std::optional<std::string_view> value) {
+  return value ? contract::findOutputMode(*value) : nullptr;
+}
 
-bool isBoxMode(std::optional<std::string_view> mode) {
-  return equalsIgnoringCase(mode, "store") || equalsIgnoringCase(mode, "storeprint");
+bool isBoxMode(std::optional<std::string_view> value) {
+  const OutputMode* mode = knownMode(value);
+  return mode != nullptr && contract::isBoxMode(*mode);
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -69,8 +72,6 @@ std::string charactersTaken(const SecurityField& field) {
       return "it takes ASCII letters, digits, blanks and punctuation but the quotation mark and the plus sign";
     case CharacterType::kNumeric:
       return "it takes the digits 0-9 only";
-    case CharacterType::kAlphaNumeric:
-      return "it takes ASCII letters and digits only";
     case CharacterType::kWide:
       break;
   }
@@ -153,11 +154,12 @@ class Resolver {
       return std::nullopt;
     }
     if (!keyTable_) keyTable_ = codec::installedKeyTable();
-    if (!keyTable_->table) {
+    if (!*keyTable_) {
       // The reason may quote the provisioning file, key material included.
       return refusal(what, "the password key table cannot be used (vezel4-codec encode-password shows why)");
     }
-    encoded = *codec::OVCFStringEncodeWithEncrypt(text, kPasswordKeyId, kPasswordKeySubId, *keyTable_->table);
+    encoded = *codec::OVCFStringEncodeWithEncrypt(text, contract::kPasswordKeyId, contract::kPasswordKeySubId,
+                                                  **keyTable_);
     return std::nullopt;
   }
 
@@ -244,13 +246,37 @@ class Resolver {
     return std::nullopt;
   }
 
-  // A required field of an active feature: present, not empty, and of its field.
-  std::optional<std::string> checkRequired(const char* key, std::string_view feature, std::string_view typedOption) const {
-    const std::optional<std::string> encoded = value(key);
+  // A required field of an active mode or feature: present, not empty, of its field, and not 0
+  // when its field refuses 0.
+  std::optional<std::string> checkRequired(const SecurityField& field, std::string_view feature) const {
+    const std::optional<std::string> encoded = value(field.key);
     if (!encoded || encoded->empty()) {
-      return refusal(feature, "needs " + std::string{typedOption} + " (or " + key + ")");
+      return refusal(feature, "needs " + std::string{field.what} + ", " + std::string{field.typedOption} + " (or " +
+                                  field.key + ")");
     }
-    return checkEncoded(key);
+    if (auto problem = checkEncoded(field.key)) return problem;
+    if (!field.zeroRefused.empty() &&
+        codec::OVCFStringDecode(*encoded).value_or(std::string{}).find_first_not_of('0') == std::string::npos) {
+      return refusal(feature, field.zeroRefused);
+    }
+    return std::nullopt;
+  }
+
+  // The fields of an active mode or feature: each required one there and of its field, then each
+  // one it takes, when the job carries it, of its field (a password: a password text).
+  std::optional<std::string> checkFields(const FieldKeys& required, const FieldKeys& taken,
+                                         std::string_view feature) const {
+    for (const char* key : required) {
+      if (auto problem = checkRequired(fieldOf(key), feature)) return problem;
+    }
+    for (const char* key : taken) {
+      if (fieldOf(key).password) {
+        if (auto problem = checkPasswordText(key)) return problem;
+      } else if (const auto stored = value(key); stored && !stored->empty()) {
+        if (auto problem = checkEncoded(key)) return problem;
+      }
+    }
+    return std::nullopt;
   }
 
   std::optional<std::string> checkOutputMode() const {
@@ -259,18 +285,9 @@ class Resolver {
     if (!isOutputMode(*mode)) {
       return refusal(option::kWaitMode, shown(*mode) + " is no output mode of this printer (" + outputModes() + ")");
     }
-    const std::string feature = std::string{option::kWaitMode} + "=" + *mode;
-    if (equalsIgnoringCase(*mode, "secure")) {
-      if (auto problem = checkRequired(option::kSecureName, feature, "a secure print identifier, OVSecureID")) return problem;
-      return checkPasswordText(option::kSecureKey);
-    }
-    if (!isBoxMode(*mode)) return std::nullopt;
-    if (auto problem = checkRequired(option::kBoxNumber, feature, "a box number, OVBoxNumber")) return problem;
-    if (codec::OVCFStringDecode(*value(option::kBoxNumber))->find_first_not_of('0') == std::string::npos) {
-      return refusal(feature, "box number 0: there is no document box 0");
-    }
-    if (const auto name = value(option::kBoxFileName); name && !name->empty()) return checkEncoded(option::kBoxFileName);
-    return std::nullopt;
+    const OutputMode* known = knownMode(*mode);
+    if (known == nullptr) return std::nullopt;
+    return checkFields(known->required, known->taken, std::string{option::kWaitMode} + "=" + *mode);
   }
 
   // An on/off option is on; a value other than true or false is refused.
@@ -284,33 +301,28 @@ class Resolver {
   }
 
   std::optional<std::string> checkAccountTrack() const {
+    const contract::Feature& feature = contract::kAccountTrack;
     bool on = false;
-    if (auto problem = switchedOn(option::kSectionManagement, on); problem || !on) return problem;
-    if (const auto name = value(option::kSectionName); name && !name->empty()) {
-      if (auto problem = checkEncoded(option::kSectionName)) return problem;
-    }
-    return checkPasswordText(option::kSectionKey);
+    if (auto problem = switchedOn(feature.option, on); problem || !on) return problem;
+    return checkFields(feature.required, feature.taken, feature.option);
   }
 
   std::optional<std::string> checkUserAuthentication() const {
+    const contract::Feature& feature = contract::kPrivateUser;
     bool on = false;
-    if (auto problem = switchedOn(option::kAuthentication, on); problem || !on) return problem;
+    if (auto problem = switchedOn(feature.option, on); problem || !on) return problem;
     const std::optional<std::string> type = value(option::kUserType);
     if (!type || equalsIgnoringCase(*type, "public")) return std::nullopt;
     if (!equalsIgnoringCase(*type, "private")) {
       return refusal(option::kUserType, shown(*type) + " is neither public nor private");
     }
-    const std::string feature = std::string{option::kAuthentication} + " with a private user";
-    if (auto problem = checkRequired(option::kUserName, feature, "a user name, OVUserName")) return problem;
-    return checkPasswordText(option::kUserKey);
+    return checkFields(feature.required, feature.taken, std::string{feature.option} + " with a private user");
   }
 
   [[nodiscard]] const ppd_option_t* waitModeOption() const { return cupsapi::findOption(ppd_, option::kWaitMode); }
 
   [[nodiscard]] bool isOutputMode(std::string_view mode) const {
-    if (std::any_of(kKnownModes.begin(), kKnownModes.end(), [&](std::string_view known) { return equalsIgnoringCase(mode, known); })) {
-      return true;
-    }
+    if (knownMode(mode) != nullptr) return true;
     const ppd_option_t* choices = waitModeOption();
     return choices != nullptr && std::any_of(choices->choices, choices->choices + choices->num_choices,
                                              [&](const ppd_choice_t& choice) { return mode == choice.choice; });
@@ -323,7 +335,10 @@ class Resolver {
         list += (list.empty() ? "" : ", ") + std::string{choice.choice};
       }
     }
-    return list.empty() ? "normal, secure, store, storeprint, wait, proofmode" : list;
+    if (list.empty()) {
+      for (const OutputMode& mode : contract::kOutputModes) list += (list.empty() ? "" : ", ") + std::string{mode.value};
+    }
+    return list;
   }
 
   ppd_file_t& ppd_;

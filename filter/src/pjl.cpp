@@ -5,7 +5,9 @@
 
 #include "codec/encoding.h"
 #include "codec/utf8.h"
+#include "contract/output_modes.h"
 #include "contract/product.h"
+#include "contract/security_fields.h"
 #include "nfc.h"
 #include "text.h"
 
@@ -98,78 +100,74 @@ void putPassword(Output& out, std::string_view prefix, std::string_view encoded)
   if (n > 0) OutputPassword(out, prefix, {bytes.data(), n});
 }
 
-void putHold(Output& out, std::string_view hold) { putLine(out, "@PJL SET HOLD = ", hold); }
-void putHoldType(Output& out, std::string_view type) { putLine(out, "@PJL SET HOLDTYPE = ", type); }
+using contract::HeaderSet;
 
-void writeSecurePrint(const cupsapi::JobOptions& options, Output& out, bool advanced) {
-  const auto secureName = options.get(option::kSecureName);
-  if (!secureName) {
-    putHold(out, "OFF");
-    return;
-  }
-  putHold(out, "ON");
-  putHoldType(out, "PRIVATE");
-  putQuoted(out, "@PJL SET OVJOBID = ", decodeText(*secureName));
-  if (const auto key = options.get(option::kSecureKey); key && !advanced) {
-    putPassword(out, "@PJL SET HOLDKEY = ", *key);
+// A required field the job's mode can be given with: the job carries it and, for a number, its
+// stored (still encoded) text does not begin with "0".
+bool carriesRequired(const cupsapi::JobOptions& options, const char* key) {
+  const auto stored = options.get(key);
+  if (!stored) return false;
+  const contract::SecurityField* field = contract::findSecurityField(key);
+  return field == nullptr || field->type != contract::CharacterType::kNumeric || !stored->starts_with('0');
+}
+
+// One "@PJL SET" line of a mode or feature (contract::HeaderSet).
+void putSet(Output& out, const HeaderSet& set, const cupsapi::JobOptions& options, bool advanced) {
+  const std::string prefix = "@PJL SET " + std::string{set.command} + " = ";
+  const auto stored = set.field != nullptr ? options.get(set.field) : std::nullopt;
+  switch (set.form) {
+    case HeaderSet::Form::kWord:
+      putLine(out, prefix, set.word);
+      return;
+    case HeaderSet::Form::kText:
+      putQuoted(out, prefix, stored ? decodeText(*stored) : std::string{});
+      return;
+    case HeaderSet::Form::kNumber:
+      putLine(out, prefix, digitsOnly(decodeText(stored.value_or(std::string_view{}))));
+      return;
+    case HeaderSet::Form::kPassword:
+      if (stored && !advanced) putPassword(out, prefix, *stored);
+      return;
+    case HeaderSet::Form::kTextOrJobName:
+      putQuoted(out, prefix,
+                stored && !stored->empty()
+                    ? decodeText(*stored)
+                    : std::string{codec::truncateUtf8(normalizedOrRaw(options.get(option::kJobName)), kMaxValueBytes)});
+      return;
   }
 }
 
-void writeBoxStorage(const cupsapi::JobOptions& options, Output& out, bool andPrint) {
-  const auto boxNumber = options.get(option::kBoxNumber);
-  if (!boxNumber || boxNumber->starts_with('0')) {
-    putHold(out, "OFF");
-    return;
-  }
-  putLine(out, "@PJL SET BOXHOLD = ", andPrint ? "STOREANDPRINT" : "STORE");
-  putLine(out, "@PJL SET BOXNUM = ", digitsOnly(decodeText(*boxNumber)));
-  const auto fileName = options.get(option::kBoxFileName);
-  const std::string name =
-      fileName && !fileName->empty()
-          ? decodeText(*fileName)
-          : std::string{codec::truncateUtf8(normalizedOrRaw(options.get(option::kJobName)), kMaxValueBytes)};
-  putQuoted(out, "@PJL SET BOXFILENAME = ", name);
+template <class Lines>
+void putSets(Output& out, const Lines& lines, const cupsapi::JobOptions& options, bool advanced) {
+  for (const HeaderSet& set : lines) putSet(out, set, options, advanced);
+}
+
+bool carriesAllRequired(const cupsapi::JobOptions& options, const contract::FieldKeys& required) {
+  return std::all_of(required.begin(), required.end(), [&](const char* key) { return carriesRequired(options, key); });
 }
 
 void writeOutputMode(const cupsapi::JobOptions& options, Output& out, bool advanced) {
-  const auto mode = options.get(option::kWaitMode);
-  if (!mode) return;
-  if (equalsNoCase(mode, "secure")) {
-    writeSecurePrint(options, out, advanced);
-  } else if (equalsNoCase(mode, "store")) {
-    writeBoxStorage(options, out, false);
-  } else if (equalsNoCase(mode, "storeprint")) {
-    writeBoxStorage(options, out, true);
-  } else if (equalsNoCase(mode, "wait")) {
-    putHold(out, "OVWAITSTORE");
-    putHoldType(out, "PUBLIC");
-  } else if (equalsNoCase(mode, "proofmode")) {
-    putHold(out, "OVPROOF");
-    putHoldType(out, "PUBLIC");
-  } else {
-    putHold(out, "OFF");
+  const auto value = options.get(option::kWaitMode);
+  if (!value) return;
+  const contract::OutputMode* mode = contract::findOutputMode(*value);
+  if (mode == nullptr || !carriesAllRequired(options, mode->required)) {
+    putSet(out, contract::kHoldOff, options, advanced);
+    return;
   }
+  putSets(out, mode->lines, options, advanced);
 }
 
 void writeAccountTrack(const cupsapi::JobOptions& options, Output& out, bool advanced) {
-  if (!equalsNoCase(options.get(option::kSectionManagement), "true")) return;
-  const auto sectionName = options.get(option::kSectionName);
-  putQuoted(out, "@PJL SET OVSECTIONNAME = ", sectionName ? decodeText(*sectionName) : std::string{});
-  if (const auto key = options.get(option::kSectionKey); key && !advanced) {
-    putPassword(out, "@PJL SET OVSECTIONKEY = ", *key);
-  }
+  if (!equalsNoCase(options.get(contract::kAccountTrack.option), "true")) return;
+  putSets(out, contract::kAccountTrack.lines, options, advanced);
 }
 
 void writeUserAuthentication(const cupsapi::JobOptions& options, Output& out, bool advanced,
                              const HeaderSettings& settings) {
-  if (!equalsNoCase(options.get(option::kAuthentication), "true")) return;
-  const auto userName = options.get(option::kUserName);
-  if (equalsNoCase(options.get(option::kUserType), "private") && userName) {
-    putLine(out, "@PJL SET BOXHOLDTYPE = ", "PRIVATE");
-    putQuoted(out, "@PJL SET OVUSERNAME = ", decodeText(*userName));
-    if (const auto key = options.get(option::kUserKey); key && !advanced) {
-      putPassword(out, "@PJL SET OVUSERKEY = ", *key);
-    }
+  if (!equalsNoCase(options.get(contract::kPrivateUser.option), "true")) return;
+  if (equalsNoCase(options.get(option::kUserType), "private") &&
+      carriesAllRequired(options, contract::kPrivateUser.required)) {
+    putSets(out, contract::kPrivateUser.lines, options, advanced);
     return;
   }
   putLine(out, "@PJL SET BOXHOLDTYPE = ", "PUBLIC");

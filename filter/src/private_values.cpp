@@ -3,13 +3,13 @@
 #include <array>
 #include <optional>
 
-#include "codec/private_values.h"
 #include "contract/job_options.h"
+#include "contract/private_block.h"
 
 namespace vezel4::filter {
 namespace {
 
-using codec::PrivateLine;
+using contract::PrivateLine;
 
 constexpr std::string_view kMissing =
     "ERROR: the job's passwords are not in its document (no private block with the job's token "
@@ -41,7 +41,7 @@ std::string_view withoutLineEnd(std::string_view line) noexcept {
   return line;
 }
 
-// Line pieces read from the input, at most codec::kMaxPrivateHeader bytes in all.
+// Line pieces read from the input, at most contract::kMaxPrivateHeader bytes in all.
 class ReadAhead {
  public:
   ReadAhead(InputStream& input, std::size_t used) noexcept : input_(input), used_(used) {}
@@ -49,7 +49,7 @@ class ReadAhead {
   // The next piece, kept at the end of pieces(); nothing at the end of the input or of the bytes
   // allowed.
   std::optional<std::string_view> next() {
-    if (used_ >= codec::kMaxPrivateHeader) return std::nullopt;
+    if (used_ >= contract::kMaxPrivateHeader) return std::nullopt;
     const auto stored = psgets(line_, input_);
     if (!stored) return std::nullopt;
     used_ += *stored;
@@ -72,8 +72,9 @@ bool readHeaderComments(ReadAhead& ahead) {
   bool ending = false;  // within the "%%EndComments" line
   while (const auto piece = ahead.next()) {
     if (lineStart && !ending) {
-      if (piece->empty() || piece->front() != '%') return false;
-      ending = codec::endsHeaderComments(*piece);
+      const contract::HeadLine kind = contract::headLine(*piece);
+      if (kind == contract::HeadLine::kOther) return false;
+      ending = kind == contract::HeadLine::kEndComments;
     }
     lineStart = endsLine(*piece);
     if (ending && lineStart) return true;
@@ -85,7 +86,7 @@ struct FoundBlock {
   bool complete = false;  // its end line was read
   bool usable = true;     // every line inside is one value of a private key, each key once
   std::string token;
-  codec::PrivateValues values;
+  contract::PrivateValues values;
   std::size_t firstPiece = 0;  // where it begins among the pieces read ahead
 };
 
@@ -96,7 +97,7 @@ std::optional<FoundBlock> readBlock(ReadAhead& ahead) {
   for (bool begun = false;;) {
     const auto piece = ahead.next();
     if (!piece || !endsLine(*piece)) return begun ? std::optional{found} : std::nullopt;
-    const PrivateLine line = codec::readPrivateLine(withoutLineEnd(*piece));
+    const PrivateLine line = contract::readPrivateLine(withoutLineEnd(*piece));
     if (!begun) {
       if (line.kind != PrivateLine::Kind::kBegin) return std::nullopt;
       begun = true;
@@ -131,7 +132,7 @@ PrivateValuesOutcome takePrivateValues(std::string_view firstLine, InputStream& 
   const auto token = options.get(contract::kPrivateToken);
   PrivateValuesOutcome outcome;
   std::optional<FoundBlock> found;
-  if (endsLine(firstLine) && codec::opensDscPostScript(firstLine)) {
+  if (endsLine(firstLine) && contract::opensDscPostScript(firstLine)) {
     ReadAhead ahead{input, firstLine.size()};
     if (readHeaderComments(ahead)) found = readBlock(ahead);
     outcome.readAhead = std::move(ahead.pieces());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codec/encoding.h"
-#include "codec/private_values.h"
+#include "contract/private_block.h"
 #include "contract/job_options.h"
 #include "filter_run.h"
 
@@ -40,8 +40,8 @@ Result run(const std::string& options, const std::string& input, std::size_t rea
                          readBlock);
 }
 
-std::string block(const std::string& token, const codec::PrivateValues& values) {
-  return *codec::privateBlock(token, values);
+std::string block(const std::string& token, const contract::PrivateValues& values) {
+  return *contract::privateBlock(token, values);
 }
 
 const std::string kFirstLine = "%!PS-Adobe-3.0\n";
@@ -57,7 +57,7 @@ const std::string kBody =
 const std::string kAllModes = "WaitMode=secure " + kKey + "secureName=31323334 OVAuthentication=True " +
                               kKey + "userType=private " + kKey + "userName=6:646?65 OVSectionManagement=True " +
                               kKey + "sectionName=53616<6573 com.apple.print.PrintSettings.PMBorder..b.=true";
-const codec::PrivateValues kAllValues = {
+const contract::PrivateValues kAllValues = {
     {kKey + "secureKey", kSecure}, {kKey + "userKey", kUser}, {kKey + "sectionKey", kSection}};
 const std::string kAllAsOptions = kAllModes + " " + kKey + "secureKey=" + kSecure + " " + kKey +
                                   "userKey=" + kUser + " " + kKey + "sectionKey=" + kSection;
@@ -110,7 +110,7 @@ TEST(PrivateValues, AJobWithATokenPrintsOnlyWithItsOwnUsableBlock) {
       "ERROR: the job's private block holds a line that is not one password value: nothing is "
       "printed\n";
   const std::string secure = block(kToken, {{kKey + "secureKey", kSecure}});
-  const std::string prefix{codec::kPrivateLinePrefix};
+  const std::string prefix{contract::kPrivateLinePrefix};
   const std::string withoutEnd = secure.substr(0, secure.rfind(prefix));
   struct Case {
     const char* what;
@@ -134,7 +134,7 @@ TEST(PrivateValues, AJobWithATokenPrintsOnlyWithItsOwnUsableBlock) {
        "\x1B%-12345X@PJL\n" + kComments + secure + "@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kBody, missing},
       {"a block without its end", kFirstLine + kComments + withoutEnd + kBody, missing},
       {"a block beyond the first 64 KiB",
-       kFirstLine + "%%Title: (" + std::string(codec::kMaxPrivateHeader, 't') + ")\n" + kComments + secure + kBody,
+       kFirstLine + "%%Title: (" + std::string(contract::kMaxPrivateHeader, 't') + ")\n" + kComments + secure + kBody,
        missing},
       {"a key that is no password", kFirstLine + kComments + block(kToken, {{"WaitMode", "normal"}}) + kBody,
        unusable},
@@ -207,7 +207,7 @@ TEST(PrivateValues, ABlockInAJobWithoutATokenIsLeftOut) {
   EXPECT_EQ(r.out.find("HOLDKEY"), std::string::npos);
   // Lines that are not a whole block are the document's.
   const std::string unfinished =
-      kFirstLine + kComments + std::string{codec::kPrivateLinePrefix} + "begin 1\n" + "%%BeginProlog\n";
+      kFirstLine + kComments + std::string{contract::kPrivateLinePrefix} + "begin 1\n" + "%%BeginProlog\n";
   const Result passed = run(options, unfinished + kBody.substr(14));
   EXPECT_EQ(passed.err, "");
   EXPECT_NE(passed.out.find(unfinished + "%%EndProlog\n"), std::string::npos);

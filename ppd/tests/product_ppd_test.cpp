@@ -157,8 +157,8 @@ TEST_F(ProductPpd, OffersPinPrintingAsWideAsTheSecurePrintPassword) {
   const ppd_attr_t* pin = cupsapi::findAttribute(ppd(), "cupsJobPassword", nullptr);
   ASSERT_NE(pin, nullptr);
   // "." admits any character: the filter holds the PIN to the field's rules.
-  EXPECT_EQ(std::string{pin->value},
-            std::string(static_cast<std::size_t>(contract::securityField(contract::kSecureKey).maxWidth), '.'));
+  constexpr std::int32_t kWidth = contract::findSecurityField(contract::kSecureKey)->maxWidth;
+  EXPECT_EQ(std::string{pin->value}, std::string(static_cast<std::size_t>(kWidth), '.'));
 }
 
 TEST_F(ProductPpd, MapsIppFinishingsToStapleFoldAndPunchChoices) {

@@ -60,7 +60,7 @@ def pdf_document() -> bytes:
 
 def private_block(token: str, values: dict[str, str]) -> bytes:
     """A private block as the filter reads one after the header comments
-    (codec/private_values.h)."""
+    (contract/private_block.h)."""
     lines = [f"begin {token}"] + [f"{key}={value}" for key, value in values.items()] + ["end"]
     return "".join(f"%%Vezel4Private: {line}\n" for line in lines).encode()
 

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "result/expected.h"
+
 namespace vezel4::codec {
 
 // Id of the entry that ends the key table; its key is the fallback key.
@@ -82,11 +84,8 @@ class KeyTable {
   NibbleOrder order_{};
 };
 
-// A key table, or the reason there is none.
-struct KeyTableResult {
-  std::optional<KeyTable> table;  // set on success
-  std::string error;              // on failure: "FILE:LINE: what" or "FILE: what"
-};
+// A key table, or the reason there is none: "FILE:LINE: what" or "FILE: what".
+using KeyTableResult = Expected<KeyTable, std::string>;
 
 // Parses the provisioning file text `text`; `fileName` names it in error messages. The first
 // error found is reported; a file with any error gives no table.

@@ -6,13 +6,28 @@
 // option of the same name, and the filter reads them by the same constants; so a key misspelt on
 // either side does not compile.
 //
-// A new key is one constant here; a new password key is also named in kPasswordKeys.
+// A new key is one constant here; a new password key is also named in kPasswordKeys. What the
+// Security fields take is security_fields.h, the output modes output_modes.h, the private block
+// that carries a job's passwords in its document private_block.h.
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace vezel4::contract {
+
+// How the filter compares the values of on/off options and output modes: whole values, without
+// regard to ASCII case.
+[[nodiscard]] constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
 
 // --- The Security page's values (print-settings keys that are no PPD options) ------------------
 // Names and numbers travel as nibble text, passwords as password text (codec/encoding.h).
@@ -67,7 +82,16 @@ inline constexpr std::array<TypedFieldOption, 8> kTypedFieldOptions{{
   return nullptr;
 }
 
-// --- The job's private values (codec/private_values.h) -------------------------------------------
+// The typed option whose field is `fieldKey`, or empty. (A name, not a pointer: GCC cannot fold
+// a comparison of a table element's address with null under the sanitizers.)
+[[nodiscard]] constexpr std::string_view typedOptionOfField(std::string_view fieldKey) noexcept {
+  for (const TypedFieldOption& typed : kTypedFieldOptions) {
+    if (fieldKey == typed.fieldKey) return typed.option;
+  }
+  return {};
+}
+
+// --- The job's private values (private_block.h) -------------------------------------------------
 
 // The token of the private block that carries a job's passwords in its document: a fresh word for
 // each job, written by vezel4-print and vezel4-codec prepare, read by the filter.
@@ -89,22 +113,35 @@ inline constexpr const char* kProductDictionaryKey = "vezel4";
 // command line.
 inline constexpr std::array<std::string_view, 3> kPasswordKeys{kSecureKey, kUserKey, kSectionKey};
 
-// The typed options that carry a password as typed: the same holds for their values.
-inline constexpr std::array<std::string_view, 3> kTypedPasswordOptions{"OVSecurePassword", "OVUserPassword",
-                                                                     "OVSectionPassword"};
-// (Checked without pointers: GCC cannot fold their comparison under the sanitizers.)
-static_assert(std::all_of(kTypedPasswordOptions.begin(), kTypedPasswordOptions.end(), [](std::string_view option) {
-  return std::any_of(kTypedFieldOptions.begin(), kTypedFieldOptions.end(), [&](const TypedFieldOption& typed) {
-    return option == typed.option &&
-           std::find(kPasswordKeys.begin(), kPasswordKeys.end(), typed.fieldKey) != kPasswordKeys.end();
-  });
-}));
+// The key of the installation's key table (codec/key_table.h) under which every password is
+// encrypted into its password text: by the Security page, by the filter for a typed password or
+// a PIN, by vezel4-codec.
+inline constexpr std::uint32_t kPasswordKeyId = 4;
+inline constexpr std::uint32_t kPasswordKeySubId = 0;
 
 // True when `key` is exactly one of kPasswordKeys: the Security page's own passwords, the values a
-// private block carries (kPrivateToken).
+// private block carries (private_block.h).
 [[nodiscard]] constexpr bool isEncodedPasswordKey(std::string_view key) noexcept {
   return std::find(kPasswordKeys.begin(), kPasswordKeys.end(), key) != kPasswordKeys.end();
 }
+
+namespace detail {
+constexpr std::size_t typedPasswordCount() noexcept {
+  return static_cast<std::size_t>(std::count_if(kTypedFieldOptions.begin(), kTypedFieldOptions.end(),
+                                                [](const TypedFieldOption& typed) { return isEncodedPasswordKey(typed.fieldKey); }));
+}
+}  // namespace detail
+
+// The typed options that carry a password as typed (those whose field is a password): the same
+// holds for their values.
+inline constexpr auto kTypedPasswordOptions = [] {
+  std::array<std::string_view, detail::typedPasswordCount()> options{};
+  std::size_t i = 0;
+  for (const TypedFieldOption& typed : kTypedFieldOptions) {
+    if (isEncodedPasswordKey(typed.fieldKey)) options.at(i++) = typed.option;
+  }
+  return options;
+}();
 
 // True when `key` is exactly one of kPasswordKeys or kTypedPasswordOptions (case-sensitive, as
 // the print settings are).
@@ -112,14 +149,5 @@ static_assert(std::all_of(kTypedPasswordOptions.begin(), kTypedPasswordOptions.e
   return isEncodedPasswordKey(key) ||
          std::find(kTypedPasswordOptions.begin(), kTypedPasswordOptions.end(), key) != kTypedPasswordOptions.end();
 }
-
-// The names the command lines give the passwords (vezel4-print --password NAME, vezel4-codec
-// prepare --password NAME), with their keys.
-struct PasswordName {
-  std::string_view name;
-  std::string_view key;
-};
-inline constexpr std::array<PasswordName, 3> kPasswordNames{
-    {{"secure", kSecureKey}, {"user", kUserKey}, {"section", kSectionKey}}};
 
 }  // namespace vezel4::contract

@@ -1,7 +1,9 @@
 #pragma once
 // The rules of the Security page's eight text fields, which are the rules of the device fields
-// behind them: for each field its key, character type, maximum width and whether it is a password
-// or a required field; the character filters of the four types; the width count. The Security
+// behind them: for each field its key, its name on the command lines, character type, maximum
+// width and whether it is a password or a required field; the character filters of the types;
+// the width count. A new field is its row here (and its key in job_options.h, its typed option
+// there, its place in a mode or feature of output_modes.h). The Security
 // panel applies them as the user types, the filter to the values a job brings, from here alone.
 //
 // Texts are judged as they stand: the panel puts a field's text in Unicode Normalization Form C
@@ -18,49 +20,65 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "contract/east_asian_width_table.h"
 #include "contract/job_options.h"
+#include "contract/output_modes.h"
 #include "contract/utf8.h"
 
 namespace vezel4::contract {
 
-// The character types. The values are the panel's (its property table stores them as numbers).
+// The character types. The values are the panel's (its property table stores them as numbers;
+// its type 2, letters and digits only, is one no field has).
 enum class CharacterType : std::int32_t {
-  kWide = 0,          // every code point but U+0022 ("), U+002B (+) and the surrogates
-  kAscii = 1,         // U+0020 … U+007E but U+0022 and U+002B
-  kAlphaNumeric = 2,  // 0 … 9, A … Z, a … z (no field has it)
-  kNumeric = 3,       // 0 … 9
+  kWide = 0,      // every code point but U+0022 ("), U+002B (+) and the surrogates
+  kAscii = 1,     // U+0020 … U+007E but U+0022 and U+002B
+  kNumeric = 3,   // 0 … 9
 };
 
 struct SecurityField {
-  const char* key;         // the job-option key of the field's value (job_options.h)
-  CharacterType type;      // what may be typed
-  std::int32_t maxWidth;   // in width units
-  bool password;           // isPasswordKey(key): typed into a secure field, sent as password text
-  bool required;           // must not be empty when the field's feature is on
+  const char* key;               // the job-option key of the field's value (job_options.h)
+  std::string_view commandLine;  // its name on the command lines (vezel4-print --type NAME=…,
+                                 // --password NAME; vezel4-codec prepare --password NAME)
+  std::string_view what;         // what it holds, for messages ("a box number")
+  std::string_view typedOption;  // its typed option for other dialogs (kTypedFieldOptions)
+  CharacterType type;            // what may be typed
+  std::int32_t maxWidth;         // in width units
+  bool password;                 // isPasswordKey(key): typed into a secure field, sent as password text
+  bool required;                 // must not be empty when its mode or feature is on (output_modes.h)
+  std::string_view zeroRefused;  // not empty for a number that must not be 0: why, for messages
 };
 
 namespace detail {
-enum class Need : bool { kOptional, kRequired };
-constexpr SecurityField field(const char* key, CharacterType type, std::int32_t maxWidth,
-                              Need need) noexcept {
-  return {key, type, maxWidth, isPasswordKey(key), need == Need::kRequired};
+constexpr SecurityField field(const char* key, std::string_view commandLine, std::string_view what,
+                              CharacterType type, std::int32_t maxWidth, std::string_view zeroRefused = {}) noexcept {
+  return {key,  commandLine, what, typedOptionOfField(key), type, maxWidth, isPasswordKey(key), isRequiredField(key),
+          zeroRefused};
 }
 }  // namespace detail
 
 // The eight fields, in the order of the Security page.
 inline constexpr std::array<SecurityField, 8> kSecurityFields{{
-    detail::field(kSecureName, CharacterType::kAscii, 16, detail::Need::kRequired),
-    detail::field(kSecureKey, CharacterType::kAscii, 8, detail::Need::kOptional),
-    detail::field(kBoxFileName, CharacterType::kWide, 30, detail::Need::kOptional),
-    detail::field(kBoxNumber, CharacterType::kNumeric, 9, detail::Need::kRequired),
-    detail::field(kUserName, CharacterType::kWide, 64, detail::Need::kRequired),
-    detail::field(kUserKey, CharacterType::kAscii, 64, detail::Need::kOptional),
-    detail::field(kSectionName, CharacterType::kAscii, 8, detail::Need::kOptional),
-    detail::field(kSectionKey, CharacterType::kAscii, 8, detail::Need::kOptional),
+    detail::field(kSecureName, "secure-id", "a secure print identifier", CharacterType::kAscii, 16),
+    detail::field(kSecureKey, "secure", "a secure print password", CharacterType::kAscii, 8),
+    detail::field(kBoxFileName, "box-file-name", "a box file name", CharacterType::kWide, 30),
+    detail::field(kBoxNumber, "box-number", "a box number", CharacterType::kNumeric, 9,
+                  "box number 0: there is no document box 0"),
+    detail::field(kUserName, "user-name", "a user name", CharacterType::kWide, 64),
+    detail::field(kUserKey, "user", "a user password", CharacterType::kAscii, 64),
+    detail::field(kSectionName, "section-name", "a section name", CharacterType::kAscii, 8),
+    detail::field(kSectionKey, "section", "a section password", CharacterType::kAscii, 8),
 }};
+
+// True when `key` is exactly a field's key (checked without pointers, which GCC cannot compare in
+// a constant expression under the sanitizers).
+[[nodiscard]] constexpr bool isSecurityFieldKey(std::string_view key) noexcept {
+  return std::any_of(kSecurityFields.begin(), kSecurityFields.end(),
+                     [&](const SecurityField& field) { return key == field.key; });
+}
 
 // The field whose key is exactly `key` (case-sensitive), or null.
 [[nodiscard]] constexpr const SecurityField* findSecurityField(std::string_view key) noexcept {
@@ -70,16 +88,41 @@ inline constexpr std::array<SecurityField, 8> kSecurityFields{{
   return nullptr;
 }
 
-// The field of `key`, for a key known when the program is built: a key without a field does not
-// compile.
-[[nodiscard]] consteval const SecurityField& securityField(std::string_view key) {
-  return *findSecurityField(key);
+// The field the command lines name `name`, among the password fields (`password`) or the others,
+// or null.
+[[nodiscard]] constexpr const SecurityField* findCommandLineField(std::string_view name, bool password) noexcept {
+  for (const SecurityField& field : kSecurityFields) {
+    if (field.password == password && name == field.commandLine) return &field;
+  }
+  return nullptr;
+}
+
+// The command-line names of the password fields (`password`) or the others, in the page's order,
+// joined by `separator`, and the last two by `last` when it is given ("secure, user or section").
+[[nodiscard]] inline std::string commandLineNames(bool password, std::string_view separator,
+                                                  std::string_view last = {}) {
+  std::vector<std::string_view> names;
+  for (const SecurityField& field : kSecurityFields) {
+    if (field.password == password) names.push_back(field.commandLine);
+  }
+  std::string joined;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) joined += i + 1 == names.size() && !last.empty() ? last : separator;
+    joined += names[i];
+  }
+  return joined;
 }
 
 // Every password key is a field's: the panel types and encrypts it, the filter sends it by count.
-static_assert(std::all_of(kPasswordKeys.begin(), kPasswordKeys.end(), [](std::string_view key) {
-  return std::any_of(kSecurityFields.begin(), kSecurityFields.end(),
-                     [&](const SecurityField& field) { return key == field.key; });
+static_assert(std::all_of(kPasswordKeys.begin(), kPasswordKeys.end(), isSecurityFieldKey));
+// Every field a mode or feature uses is a field of the page, and every field has its typed option.
+static_assert(std::all_of(kOutputModes.begin(), kOutputModes.end(), [](const OutputMode& mode) {
+  const auto isField = [](const char* key) { return isSecurityFieldKey(key); };
+  return std::all_of(mode.required.begin(), mode.required.end(), isField) &&
+         std::all_of(mode.taken.begin(), mode.taken.end(), isField);
+}));
+static_assert(std::all_of(kSecurityFields.begin(), kSecurityFields.end(), [](const SecurityField& field) {
+  return !field.typedOption.empty() && !field.commandLine.empty() && !field.what.empty();
 }));
 
 // --- Characters ----------------------------------------------------------------------------------
@@ -101,18 +144,13 @@ constexpr bool isDigit(char32_t c) noexcept { return inRange(c, U'0', U'9'); }
 [[nodiscard]] constexpr bool isAsciiCharacter(char32_t c) noexcept {
   return detail::inRange(c, 0x20, 0x7E) && !detail::isReserved(c);
 }
-[[nodiscard]] constexpr bool isAlphaNumericCharacter(char32_t c) noexcept {
-  return detail::isDigit(c) || detail::inRange(c, U'A', U'Z') || detail::inRange(c, U'a', U'z');
-}
 [[nodiscard]] constexpr bool isNumericCharacter(char32_t c) noexcept { return detail::isDigit(c); }
 
-// True when a field of `type` takes the code point; a value outside the four types is kWide.
+// True when a field of `type` takes the code point; a value outside the types is kWide.
 [[nodiscard]] constexpr bool acceptsCharacter(CharacterType type, char32_t c) noexcept {
   switch (type) {
     case CharacterType::kAscii:
       return isAsciiCharacter(c);
-    case CharacterType::kAlphaNumeric:
-      return isAlphaNumericCharacter(c);
     case CharacterType::kNumeric:
       return isNumericCharacter(c);
     case CharacterType::kWide:

@@ -5,13 +5,13 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cupsapi/options.h"
+#include "result/expected.h"
 
 namespace vezel4::cupsapi {
 
@@ -40,17 +40,13 @@ class QueuePpd {
 
 // The PPD of `queue` (cupsGetPPD2); the reason, as the client library words it, when there is
 // none (no such queue, a queue without a PPD, no server).
-struct QueuePpdResult {
-  std::optional<QueuePpd> ppd;
-  std::string error;
-};
-[[nodiscard]] QueuePpdResult fetchQueuePpd(const std::string& queue);
+[[nodiscard]] Expected<QueuePpd, std::string> fetchQueuePpd(const std::string& queue);
 
 // Receives a document's bytes in order; false stops the sending.
 using DocumentWriter = std::function<bool(std::span<const char>)>;
-// Hands the whole document to `write`; false, with the reason in *error, when it could not (the
-// document could not be read, or `write` said false).
-using DocumentSource = std::function<bool(const DocumentWriter& write, std::string* error)>;
+// Hands the whole document to `write`; the reason when it could not: the document's (it could not
+// be read), or empty when `write` said false.
+using DocumentSource = std::function<Expected<void, std::string>(const DocumentWriter& write)>;
 
 // IPP's longest name value and text value, in bytes.
 inline constexpr std::size_t kMaxIppName = 255;
@@ -64,15 +60,14 @@ inline constexpr std::size_t kMaxIppText = 1023;
 // kMaxIppName bytes at a UTF-8 character boundary, an option longer than kMaxIppName bytes goes
 // as a text (the client library would make a name of it), and an option longer than kMaxIppText
 // bytes is refused before anything is sent. A job whose document could not be sent whole is cancelled.
-// The job's number, or 0 and the reason: the server's (`byServer`), a too long option's, or the
-// one `source` gave.
-struct PrintResult {
-  int jobId = 0;
-  std::string error;
+// The job's number, or why there is none: the server's reason (`byServer`), a too long option's,
+// or the one `source` gave.
+struct PrintFailure {
+  std::string message;
   bool byServer = false;
 };
-[[nodiscard]] PrintResult printDocument(const std::string& queue, std::string_view title,
-                                        std::string_view documentName, std::string_view format,
-                                        const JobOptions& options, const DocumentSource& source);
+[[nodiscard]] Expected<int, PrintFailure> printDocument(const std::string& queue, std::string_view title,
+                                                        std::string_view documentName, std::string_view format,
+                                                        const JobOptions& options, const DocumentSource& source);
 
 }  // namespace vezel4::cupsapi

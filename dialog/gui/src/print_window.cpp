@@ -367,13 +367,13 @@ class PrintWindow::Impl {
     }
     const std::string& queue = *dialog_.printer().queue;
     const std::optional<std::string> name = dialog::jobName(setup_.title, document_);
-    const dialog::SubmittedJob job =
+    const Expected<int, std::string> job =
         dialog::submitJob(queue, *document_, name.value_or(""), dialog_.jobOptions(name));
-    if (job.jobId == 0) {
-      messages_->show(GTK_MESSAGE_ERROR, job.error);
+    if (!job) {
+      messages_->show(GTK_MESSAGE_ERROR, job.error());
       return;
     }
-    const std::string requestId = dialog::requestIdText(queue, job.jobId);
+    const std::string requestId = dialog::requestIdText(queue, *job);
     if (setup_.out != nullptr) *setup_.out << requestId << '\n' << std::flush;
     outcome_ = Outcome::kPrinted;
     synchronizeAll();

@@ -381,9 +381,9 @@ TEST(WindowThroughCups, ASecurePrintTypedIntoTheWindowReachesTheQueue) {
   }
 
   // The dialog on the queue's PPD from CUPS, as vezel4-print --gui --queue opens it.
-  const cupsapi::QueuePpdResult fetched = cupsapi::fetchQueuePpd(queue);
-  ASSERT_TRUE(fetched.ppd) << fetched.error;
-  const OpenWindow w(fetched.ppd->path(), withQueue(queue, document));
+  const Expected<cupsapi::QueuePpd, std::string> fetched = cupsapi::fetchQueuePpd(queue);
+  ASSERT_TRUE(fetched) << fetched.error();
+  const OpenWindow w(fetched->path(), withQueue(queue, document));
   ASSERT_TRUE(w);
   w.pickChoice("SecurityPanel", "waitModePopUp", "secure");
   const Keyboard keyboard(w.window->window());

@@ -1,11 +1,11 @@
 #pragma once
-// The job's private values (codec/private_values.h) as the filter takes them: from the private
+// The job's private values (contract/private_block.h) as the filter takes them: from the private
 // block right after the header comments of what it receives, into the job options, and never to
 // the printer.
 //
 // pstops copies what stands right after a document's "%%EndComments" to right after its own, so
 // the block is looked for in one place only: the line after the first "%%EndComments" line of the
-// comment lines that follow the first line, within the first codec::kMaxPrivateHeader bytes.
+// comment lines that follow the first line, within the first contract::kMaxPrivateHeader bytes.
 // Lines of a block anywhere else are lines of the document like any other.
 
 #include <string>

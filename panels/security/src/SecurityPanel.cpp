@@ -1,10 +1,13 @@
 #include "SecurityPanel.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
 #include "SecurityUtil.h"
 #include "contract/job_options.h"
+#include "contract/output_modes.h"
+#include "contract/security_fields.h"
 #include "host/system.h"
 #include "panelkit/control_binding.h"
 #include "panelkit/ticket.h"
@@ -76,19 +79,28 @@ constexpr PanelRowSpec SecurityPanelRows[] = {
     labelRow("sectionPasswordStaticText", "SectionPass"),
 };
 
-// The fields a chosen mode needs (the required keys of myEditInfTable): the keys of their alert
-// and the mode a save resets when the field is missing.
-enum class ModeReset { kOutputMode, kAuthentication };
+// Every field of the contract is a text field of the page.
+static_assert(std::all_of(contract::kSecurityFields.begin(), contract::kSecurityFields.end(),
+                          [](const contract::SecurityField& field) {
+                            return std::any_of(std::begin(SecurityPanelRows), std::end(SecurityPanelRows),
+                                               [&](const PanelRowSpec& row) {
+                                                 return row.kind == kPanelKindEditText &&
+                                                        std::string_view{row.settingKey} == field.key;
+                                               });
+                          }));
+
+// The alert keys of each field a mode or feature requires (the required keys of myEditInfTable,
+// contract/output_modes.h). A save that finds one missing resets the output mode when an output
+// mode requires it, else user authentication.
 struct RequiredField {
   const char* settingKey;
   std::string_view actionKey;
   std::string_view itemKey;
-  ModeReset reset;
 };
 constexpr RequiredField kRequiredFields[] = {
-    {contract::kSecureName, "SecurePrint", "SecureID", ModeReset::kOutputMode},
-    {contract::kBoxNumber, "StoreInBox", "BoxNumber", ModeReset::kOutputMode},
-    {contract::kUserName, "OVAuthentication", "UserName", ModeReset::kAuthentication},
+    {contract::kSecureName, "SecurePrint", "SecureID"},
+    {contract::kBoxNumber, "StoreInBox", "BoxNumber"},
+    {contract::kUserName, "OVAuthentication", "UserName"},
 };
 
 const RequiredField* requiredField(std::string_view settingKey) noexcept {
@@ -96,6 +108,28 @@ const RequiredField* requiredField(std::string_view settingKey) noexcept {
     if (settingKey == field.settingKey) return &field;
   }
   return nullptr;
+}
+
+// A required field without its alert does not compile.
+static_assert(std::all_of(contract::kSecurityFields.begin(), contract::kSecurityFields.end(),
+                          [](const contract::SecurityField& field) {
+                            return !field.required ||
+                                   std::any_of(std::begin(kRequiredFields), std::end(kRequiredFields),
+                                               [&](const RequiredField& alert) { return field.key == std::string_view{alert.settingKey}; });
+                          }));
+
+// The output mode at `position` of the pop-up: the page relies on the order of the PPD's WaitMode
+// choices, which is the contract's (position 1 secure print, 2 and 3 the box modes); null for no
+// selection or a position past the known modes (a choice that needs no field).
+const contract::OutputMode* modeAtPosition(long position) noexcept {
+  if (position < 0 || static_cast<std::size_t>(position) >= contract::kOutputModes.size()) return nullptr;
+  return &contract::kOutputModes[static_cast<std::size_t>(position)];
+}
+
+// True when `mode` uses one of `keys`.
+bool usesAny(const contract::OutputMode* mode, std::initializer_list<const char*> keys) noexcept {
+  return mode != nullptr &&
+         std::any_of(keys.begin(), keys.end(), [&](const char* key) { return contract::usesField(*mode, key); });
 }
 
 cf::StringRef copyOf(const cf::String& value) {
@@ -275,14 +309,16 @@ void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::updateUI() {
 }
 
 void SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::SecurityEnableControls() {
-  // Output mode, by the selected position of the pop-up (the PPD's "WaitMode" order: 1 secure
-  // print, 2 and 3 the two box modes; none selected counts as -1).
-  const long position = waitModePopUp != nullptr ? waitModePopUp->indexOfSelectedItem() : -1;
+  // Output mode, by the selected position of the pop-up (none selected counts as -1): a group is
+  // enabled when the mode at that position uses its fields.
+  const contract::OutputMode* mode =
+      modeAtPosition(waitModePopUp != nullptr ? waitModePopUp->indexOfSelectedItem() : -1);
   enableGroup({secureIDEditText, securePasswordEditText},
-              {secureTitleStaticText, secureIDStaticText, securePasswordStaticText}, position == 1);
+              {secureTitleStaticText, secureIDStaticText, securePasswordStaticText},
+              usesAny(mode, {contract::kSecureName, contract::kSecureKey}));
   enableGroup({boxFileNameEditText, boxNumberEditText},
               {boxTitleStaticText, boxFileNameStaticText, boxNumberStaticText},
-              position == 2 || position == 3);
+              usesAny(mode, {contract::kBoxFileName, contract::kBoxNumber}));
 
   // User authentication: the radio buttons follow the check box, the user's fields need the
   // private user too (the mixed state counts as off).
@@ -392,16 +428,17 @@ bool SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::SecurityErrorCheck(bool
       if (row.settingKey == nullptr || !IsEditTextRequired(row.settingKey)) continue;
       const RequiredField* field = requiredField(row.settingKey);
       if (field == nullptr || row.control == nullptr || !row.control->isEnabled()) continue;
-      const bool isBoxNumber = std::string_view{row.settingKey} == contract::kBoxNumber;
+      // The box number: a number that must not be 0.
+      const bool refusesZero = !contract::findSecurityField(row.settingKey)->zeroRefused.empty();
       const bool empty = IsEmptyEditText(row.control);
-      if (!empty && !(isBoxNumber && IsZeroEditText(row.control))) continue;
+      if (!empty && !(refusesZero && IsZeroEditText(row.control))) continue;
 
       const cf::StringRef message =
-          isBoxNumber && !empty
+          refusesZero && !empty
               ? Util::BoxNumberZeroValueAlert(kPanelKind)
               : Util::SecurityEmptyAlert(kPanelKind, field->actionKey, field->itemKey, LoadTiming);
       if (!LoadTiming) {
-        if (field->reset == ModeReset::kAuthentication) {
+        if (!contract::isRequiredByAnOutputMode(row.settingKey)) {
           if (PanelTableRow* authentication = rowOf(userAuthenticationCheckBox)) {
             authentication->value = cf::str("False");
           }
@@ -457,12 +494,14 @@ cf::DictionaryRef SecurityPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650::summaryInf
     const std::string_view key = row.settingKey;
     if (key == contract::kWaitMode) {
       lineOf(row.control);
-      const long position = waitModePopUp != nullptr ? waitModePopUp->indexOfSelectedItem() : -1;
-      if (position == 1) {
-        lineOf(secureIDEditText);
-      } else if (position == 2 || position == 3) {
-        lineOf(boxFileNameEditText);
-        lineOf(boxNumberEditText);
+      // The fields of the mode at the selected position, in the table's order, but the passwords.
+      const contract::OutputMode* mode =
+          modeAtPosition(waitModePopUp != nullptr ? waitModePopUp->indexOfSelectedItem() : -1);
+      for (const PanelTableRow& field : panelTable->rows()) {
+        if (mode != nullptr && field.kind == kPanelKindEditText && field.settingKey != nullptr &&
+            !IsEditTextPassword(field.settingKey) && contract::usesField(*mode, field.settingKey)) {
+          lineOf(field.control);
+        }
       }
     } else if (key == contract::kAuthentication) {
       // The authentication line names the user type whether or not authentication is on.

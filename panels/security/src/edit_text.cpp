@@ -51,7 +51,8 @@ bool WideCharKeyFilter(char32_t codePoint) noexcept { return contract::isWideCha
 bool AsciiKeyFilter(char32_t codePoint) noexcept { return contract::isAsciiCharacter(codePoint); }
 
 bool AlphaNumericKeyFilter(char32_t codePoint) noexcept {
-  return contract::isAlphaNumericCharacter(codePoint);
+  return (codePoint >= U'0' && codePoint <= U'9') || (codePoint >= U'A' && codePoint <= U'Z') ||
+         (codePoint >= U'a' && codePoint <= U'z');
 }
 
 bool NumericKeyFilter(char32_t codePoint) noexcept {
@@ -59,8 +60,9 @@ bool NumericKeyFilter(char32_t codePoint) noexcept {
 }
 
 bool FilterEditTextInputKey(std::string_view settingKey, char32_t codePoint) noexcept {
-  const auto type = static_cast<contract::CharacterType>(GetEditTextType(settingKey));
-  return contract::acceptsCharacter(type, codePoint);
+  const std::int32_t type = GetEditTextType(settingKey);
+  if (type == kEditTextTypeAlphaNumeric) return AlphaNumericKeyFilter(codePoint);
+  return contract::acceptsCharacter(static_cast<contract::CharacterType>(type), codePoint);
 }
 
 char32_t UCFindComposedCharAtIndex(std::u16string_view buffer, long index,

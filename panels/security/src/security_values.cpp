@@ -31,8 +31,11 @@ cf::StringRef textOf(const cf::Object* value) {
 // provisioning file, key material included).
 std::optional<codec::KeyTable> passwordKeyTable() {
   codec::KeyTableResult result = codec::installedKeyTable();
-  if (!result.table) toolkit::NSLog("[Security] no password key table: passwords are not stored");
-  return std::move(result.table);
+  if (!result) {
+    toolkit::NSLog("[Security] no password key table: passwords are not stored");
+    return std::nullopt;
+  }
+  return *std::move(result);
 }
 
 std::optional<std::string> encode(std::string_view utf8, Encoding encoding, std::uint32_t keyId,

@@ -22,10 +22,14 @@
 #include "codec/cipher.h"
 #include "codec/encoding.h"
 #include "codec/key_table.h"
-#include "codec/private_values.h"
-#include "contract/job_options.h"
 #include "codec/utf8.h"
+#include "contract/job_options.h"
+#include "contract/private_block.h"
 #include "contract/product.h"
+#include "contract/security_fields.h"
+#include "document/file.h"
+#include "document/prepared_document.h"
+#include "result/expected.h"
 #include "terminal/line_input.h"
 
 namespace vezel4::codectool {
@@ -35,29 +39,22 @@ using codec::kMaxValueBytes;
 
 constexpr std::string_view kProgram = "vezel4-codec";
 
-// The panel stores every password under this key.
-constexpr std::uint32_t kPanelKeyId = 4;
-constexpr std::uint32_t kPanelKeySubId = 0;
-
 // Longest line read from the input; anything longer is refused without being kept.
 constexpr std::size_t kMaxInputLine = codec::kMaxPasswordTextLength;
 
 // A refusal: the exit status and the message for the user.
 struct Refusal {
-  int status;
+  int status = kExitFailure;
   std::string message;
 };
 
-Refusal badInput(std::string message) { return {kExitBadInput, std::move(message)}; }
+Unexpected<Refusal> badInput(std::string message) { return Unexpected{Refusal{kExitBadInput, std::move(message)}}; }
+Unexpected<Refusal> failure(std::string message) { return Unexpected{Refusal{kExitFailure, std::move(message)}}; }
 
 // The result of one command: the text to print, or why there is none.
-struct Outcome {
-  std::optional<std::string> text;
-  Refusal refusal{kExitSuccess, {}};
-};
-
-Outcome refused(Refusal refusal) { return {std::nullopt, std::move(refusal)}; }
-Outcome printed(std::string text) { return {std::move(text), {}}; }
+using Outcome = Expected<std::string, Refusal>;
+// A step that gives nothing to print.
+using Step = Expected<void, Refusal>;
 
 using codec::isHexDigit;
 
@@ -79,122 +76,122 @@ std::string byteName(char c) {
 // ---- Commands -----------------------------------------------------------------------------------
 
 Outcome encode(std::string_view text) {
-  if (!codec::isValidUtf8(text)) return refused(badInput("TEXT is not valid UTF-8"));
+  if (!codec::isValidUtf8(text)) return badInput("TEXT is not valid UTF-8");
   if (text.size() > kMaxValueBytes) {
-    return refused(badInput("TEXT is " + std::to_string(text.size()) + " bytes long, the limit is 1023"));
+    return badInput("TEXT is " + std::to_string(text.size()) + " bytes long, the limit is 1023");
   }
-  return printed(*codec::OVCFStringEncode(text));
+  return *codec::OVCFStringEncode(text);
 }
 
 Outcome decode(std::string_view encoded) {
-  if (!codec::isAscii(encoded)) return refused(badInput("ENCODED is not ASCII"));
+  if (!codec::isAscii(encoded)) return badInput("ENCODED is not ASCII");
   if (encoded.size() > kMaxValueBytes) {
-    return refused(badInput("ENCODED is " + std::to_string(encoded.size()) + " characters long, the limit is 1023"));
+    return badInput("ENCODED is " + std::to_string(encoded.size()) + " characters long, the limit is 1023");
   }
-  if (encoded.size() % 2 != 0) return refused(badInput("ENCODED is not nibble text: its length is odd"));
+  if (encoded.size() % 2 != 0) return badInput("ENCODED is not nibble text: its length is odd");
   if (const auto at = codec::findNonNibbleCharacter(encoded); at != std::string_view::npos) {
-    return refused(badInput("ENCODED is not nibble text: character " + std::to_string(at + 1) +
-                            " is not one of 0-9 : ; < = > ?"));
+    return badInput("ENCODED is not nibble text: character " + std::to_string(at + 1) +
+                    " is not one of 0-9 : ; < = > ?");
   }
   auto text = codec::OVCFStringDecode(encoded);
-  if (!text) return refused(badInput("ENCODED does not decode to valid UTF-8"));
-  return printed(std::move(*text));
+  if (!text) return badInput("ENCODED does not decode to valid UTF-8");
+  return std::move(*text);
 }
 
 Outcome hexEncode(std::string_view text) {
-  if (!codec::isAscii(text)) return refused(badInput("TEXT is not ASCII"));
+  if (!codec::isAscii(text)) return badInput("TEXT is not ASCII");
   if (text.size() > kMaxValueBytes) {
-    return refused(badInput("TEXT is " + std::to_string(text.size()) + " characters long, the limit is 1023"));
+    return badInput("TEXT is " + std::to_string(text.size()) + " characters long, the limit is 1023");
   }
   // Every character must give two digits, or the hex text could not be read back.
   if (const auto at = firstRefused(text, [](char c) { return c >= 0x10; }); at != std::string_view::npos) {
-    return refused(badInput("TEXT character " + std::to_string(at + 1) + " (" + byteName(text[at]) +
-                            ") is a control character below 0x10, which hex text cannot carry"));
+    return badInput("TEXT character " + std::to_string(at + 1) + " (" + byteName(text[at]) +
+                    ") is a control character below 0x10, which hex text cannot carry");
   }
-  return printed(codec::hexEncode(text));
+  return codec::hexEncode(text);
 }
 
 Outcome hexDecode(std::string_view hex) {
-  if (!codec::isAscii(hex)) return refused(badInput("HEX is not ASCII"));
+  if (!codec::isAscii(hex)) return badInput("HEX is not ASCII");
   if (hex.size() > 2 * kMaxValueBytes) {
-    return refused(badInput("HEX is " + std::to_string(hex.size()) + " characters long, the limit is 2046"));
+    return badInput("HEX is " + std::to_string(hex.size()) + " characters long, the limit is 2046");
   }
-  if (hex.size() % 2 != 0) return refused(badInput("HEX is not hex text: its length is odd"));
+  if (hex.size() % 2 != 0) return badInput("HEX is not hex text: its length is odd");
   if (const auto at = firstRefused(hex, isHexDigit); at != std::string_view::npos) {
-    return refused(badInput("HEX is not hex text: character " + std::to_string(at + 1) + " is not a hex digit"));
+    return badInput("HEX is not hex text: character " + std::to_string(at + 1) + " is not a hex digit");
   }
   std::string text = codec::hexDecode(hex);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto code = static_cast<unsigned char>(text[i]);
     if (code < 0x10 || code > 0x7F) {
-      return refused(badInput("HEX is not hex text: pair " + std::to_string(i + 1) + " (" +
-                              std::string(hex.substr(2 * i, 2)) + ") is not a character code from 10 to 7f"));
+      return badInput("HEX is not hex text: pair " + std::to_string(i + 1) + " (" + std::string(hex.substr(2 * i, 2)) +
+                      ") is not a character code from 10 to 7f");
     }
   }
-  return printed(std::move(text));
+  return text;
 }
 
 Outcome encodePassword(std::string_view password, const codec::KeyTable& table) {
   // As the print dialog does, an empty password is stored as the empty text.
-  if (password.empty()) return printed({});
-  if (!codec::isValidUtf8(password)) return refused(badInput("the password is not valid UTF-8"));
+  if (password.empty()) return std::string{};
+  if (!codec::isValidUtf8(password)) return badInput("the password is not valid UTF-8");
   if (password.size() > codec::kMaxPasswordBytes) {
-    return refused(badInput("the password is " + std::to_string(password.size()) +
-                            " bytes long, the limit is 64 (longer ones do not decrypt to themselves)"));
+    return badInput("the password is " + std::to_string(password.size()) +
+                    " bytes long, the limit is 64 (longer ones do not decrypt to themselves)");
   }
   // Decryption ends the text at the first "+" or NUL, so a password holding one would not come back.
   if (password.find_first_of(std::string_view("+\0", 2)) != std::string_view::npos) {
-    return refused(badInput("the password contains '+' or a NUL byte, which its password text cannot carry"));
+    return badInput("the password contains '+' or a NUL byte, which its password text cannot carry");
   }
-  return printed(*codec::OVCFStringEncodeWithEncrypt(password, kPanelKeyId, kPanelKeySubId, table));
+  return *codec::OVCFStringEncodeWithEncrypt(password, contract::kPasswordKeyId, contract::kPasswordKeySubId, table);
 }
 
 Outcome decodePassword(std::string_view text, const codec::KeyTable& table) {
-  if (text.empty()) return printed({});
-  if (!codec::isAscii(text)) return refused(badInput("the password text is not ASCII"));
+  if (text.empty()) return std::string{};
+  if (!codec::isAscii(text)) return badInput("the password text is not ASCII");
   if (text.size() != codec::kPasswordTextLength) {
-    return refused(badInput("a password text has 288 characters, this one has " + std::to_string(text.size())));
+    return badInput("a password text has 288 characters, this one has " + std::to_string(text.size()));
   }
   if (const auto i = codec::findNonPasswordTextPair(text); i != std::string_view::npos) {
-    return refused(badInput("not a password text: characters " + std::to_string(i + 1) + " and " +
-                            std::to_string(i + 2) + " are not '3' and a hex digit"));
+    return badInput("not a password text: characters " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
+                    " are not '3' and a hex digit");
   }
-  auto password = codec::OVCFStringDecodeWithDecrypt(text, kPanelKeyId, kPanelKeySubId, table);
+  auto password = codec::OVCFStringDecodeWithDecrypt(text, contract::kPasswordKeyId, contract::kPasswordKeySubId, table);
   if (!password) {
-    return refused(badInput("the password text does not decrypt to UTF-8 text (was it made with another key table?)"));
+    return badInput("the password text does not decrypt to UTF-8 text (was it made with another key table?)");
   }
-  return printed(std::move(*password));
+  return std::move(*password);
 }
 
 // ---- Input --------------------------------------------------------------------------------------
 
 // One line of the input without its LF (and a CR before it). Refuses an input that has no line at
 // all or a line longer than kMaxInputLine.
-std::optional<Refusal> readLine(std::istream& in, std::string& line) {
+Outcome readLine(std::istream& in) {
+  std::string line;
   switch (terminal::readLine(in, kMaxInputLine, line)) {
     case terminal::LineStatus::kRead:
-      return std::nullopt;
+      return line;
     case terminal::LineStatus::kTooLong:
       return badInput("the input line is longer than " + std::to_string(kMaxInputLine) + " bytes");
     case terminal::LineStatus::kReadError:
-      return Refusal{kExitFailure, "cannot read the standard input"};
+      return failure("cannot read the standard input");
     case terminal::LineStatus::kNoInput:
       break;
   }
   return badInput("nothing on the standard input");
 }
 
-std::optional<Refusal> readSecretLine(const ToolStreams& io, std::string_view prompt, bool hideEcho,
-                                      std::string& line) {
-  if (!io.inputIsTerminal) return readLine(io.in, line);
+Outcome readSecretLine(const ToolStreams& io, std::string_view prompt, bool hideEcho) {
+  if (!io.inputIsTerminal) return readLine(io.in);
   // Echo goes off before the prompt shows: what is typed once the prompt is seen is neither
   // echoed nor flushed by the switch.
   std::optional<terminal::EchoOff> echoOff;
   if (hideEcho) echoOff.emplace();
   io.err << prompt << std::flush;
-  auto refusal = readLine(io.in, line);
+  Outcome line = readLine(io.in);
   if (hideEcho) io.err << '\n';
-  return refusal;
+  return line;
 }
 
 // ---- Command line -------------------------------------------------------------------------------
@@ -237,12 +234,14 @@ void describe(CLI::App& app, Choices& choices) {
               "Text to encode");
   textCommand("hex-decode", "Print the text whose hex text is HEX", "HEX", "Hex text to decode");
   std::vector<std::string> kinds;
-  for (const contract::PasswordName& password : contract::kPasswordNames) kinds.emplace_back(password.name);
+  for (const contract::SecurityField& field : contract::kSecurityFields) {
+    if (field.password) kinds.emplace_back(field.commandLine);
+  }
   CLI::App* prepare = app.add_subcommand(
       "prepare",
       "Write OUTPUT: the PostScript DOCUMENT with passwords from standard input inside it (one line "
       "each, in the order of --password); print the job option lp then needs");
-  prepare->add_option("--password", choices.passwords, "A password to put in: secure, user or section")
+  prepare->add_option("--password", choices.passwords, "A password to put in: " + contract::commandLineNames(true, ", ", " or "))
       ->required()
       ->allow_extra_args(false)
       ->check(CLI::IsMember(kinds))
@@ -258,105 +257,98 @@ void describe(CLI::App& app, Choices& choices) {
   }
 }
 
-Outcome runPasswordCommand(std::string_view name, const Choices& choices, const ToolStreams& io) {
-  const codec::KeyTableResult table =
+// The key table of --key-table, else the installation's.
+Expected<codec::KeyTable, Refusal> keyTableOf(const Choices& choices) {
+  codec::KeyTableResult table =
       choices.keyTableFile.empty() ? codec::installedKeyTable() : codec::loadKeyTable(choices.keyTableFile);
-  if (!table.table) return refused({kExitFailure, table.error});
-
-  const bool encoding = name == "encode-password";
-  std::string line;
-  if (auto refusal = readSecretLine(io, encoding ? "Password: " : "Password text: ", encoding, line)) {
-    return refused(std::move(*refusal));
-  }
-  return encoding ? encodePassword(line, *table.table) : decodePassword(line, *table.table);
+  if (!table) return failure(std::move(table).error());
+  return *std::move(table);
 }
 
+Outcome runPasswordCommand(std::string_view name, const Choices& choices, const ToolStreams& io) {
+  const Expected<codec::KeyTable, Refusal> table = keyTableOf(choices);
+  if (!table) return Unexpected{table.error()};
+
+  const bool encoding = name == "encode-password";
+  const Outcome line = readSecretLine(io, encoding ? "Password: " : "Password text: ", encoding);
+  if (!line) return line;
+  return encoding ? encodePassword(*line, *table) : decodePassword(*line, *table);
+}
 
 // ---- A document with private values ------------------------------------------------------------
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-std::string_view keyOf(std::string_view kind) {
-  for (const contract::PasswordName& password : contract::kPasswordNames) {
-    if (password.name == kind) return password.key;
-  }
-  return {};
-}
-
-// DOCUMENT open for reading, once it is known to take a private block.
-Outcome openDocument(const std::string& path, File& file) {
-  file = File{std::fopen(path.c_str(), "rb"), &std::fclose};
-  if (file == nullptr) return refused(badInput("cannot open " + path + ": " + std::strerror(errno)));
-  const codec::DocumentHead head = codec::examineDocument(fileno(file.get()));
-  if (head.error != 0) return refused({kExitFailure, "cannot read " + path + ": " + std::strerror(head.error)});
-  if (head.takesBlock) return printed({});
-  switch (head.kind) {
-    case codec::DocumentKind::kPdf:
-      return refused(badInput(path + " is PDF: turn it into PostScript first (pdftops -level3 -origpagesizes " +
-                              path + " FILE.ps) and prepare that"));
-    case codec::DocumentKind::kDscPostScript:
-      return refused(badInput(path + " has a first line longer than " + std::to_string(codec::kMaxPrivateLine) +
-                              " bytes, or header comments longer than " +
-                              std::to_string(codec::kMaxPrivateHeader / 2)));
-    default:
-      return refused(badInput(path + " is not PostScript with DSC comments (its first line does not begin "
-                              "\"%!PS-Adobe-\"): CUPS would not hand the passwords to the filter"));
-  }
+// DOCUMENT open for reading, once it is known to take a private block. A file that cannot be
+// opened, or that cannot carry a block, is bad input; one whose head cannot be read a failure.
+Expected<document::PreparedDocument, Refusal> openDocument(const std::string& path) {
+  Expected<document::PreparedDocument, document::Refusal> opened =
+      document::PreparedDocument::open(path, document::Purpose::kPrepare);
+  if (opened) return *std::move(opened);
+  document::Refusal refusal = std::move(opened).error();
+  if (refusal.kind == document::Refusal::Kind::kCannotRead) return failure(std::move(refusal.message));
+  return badInput(std::move(refusal.message));
 }
 
 // The password texts of the passwords read, one line for each kind, in order. An empty password
 // puts nothing in, as the print dialog sends no password for an empty field.
-Outcome readPasswords(const Choices& choices, const ToolStreams& io, const codec::KeyTable& table,
-                      codec::PrivateValues& values) {
+Expected<contract::PrivateValues, Refusal> readPasswords(const Choices& choices, const ToolStreams& io,
+                                                        const codec::KeyTable& table) {
+  contract::PrivateValues values;
   for (const std::string& kind : choices.passwords) {
-    std::string line;
-    if (auto refusal = readSecretLine(io, "Password (" + kind + "): ", true, line)) return refused(std::move(*refusal));
-    Outcome text = encodePassword(line, table);
-    if (!text.text) return text;
-    const std::string_view key = keyOf(kind);
+    const Outcome line = readSecretLine(io, "Password (" + kind + "): ", true);
+    if (!line) return Unexpected{line.error()};
+    Outcome text = encodePassword(*line, table);
+    if (!text) return Unexpected{text.error()};
+    const contract::SecurityField* field = contract::findCommandLineField(kind, true);
+    if (field == nullptr) return badInput("--password " + kind + " names no password");
+    const std::string_view key = field->key;
     for (const auto& value : values) {
-      if (value.first == key) return refused(badInput("--password " + kind + " is given twice"));
+      if (value.first == key) return badInput("--password " + kind + " is given twice");
     }
-    if (!text.text->empty()) values.emplace_back(key, std::move(*text.text));
+    if (!text->empty()) values.emplace_back(key, *std::move(text));
   }
-  return printed({});
+  return values;
 }
 
-Outcome prepareDocument(const Choices& choices, const ToolStreams& io) {
-  File document{nullptr, &std::fclose};
-  if (Outcome opened = openDocument(choices.document, document); !opened.text) return opened;
-  const codec::KeyTableResult table =
-      choices.keyTableFile.empty() ? codec::installedKeyTable() : codec::loadKeyTable(choices.keyTableFile);
-  if (!table.table) return refused({kExitFailure, table.error});
-  codec::PrivateValues values;
-  if (Outcome read = readPasswords(choices, io, *table.table, values); !read.text) return read;
-  const auto token = codec::newPrivateToken();
-  if (!token) return refused({kExitFailure, std::string{"cannot make a token: "} + std::strerror(errno)});
-  const std::string block = *codec::privateBlock(*token, values);
-
-  // A new file that only its owner reads: it holds the password texts.
+// Writes OUTPUT, a new file that only its owner reads (it holds the password texts): `document`
+// with `block` in it. Nothing is left of OUTPUT when it cannot be written whole.
+Step writePrepared(const document::PreparedDocument& prepared, std::string_view block, const Choices& choices) {
   const int fd = ::open(choices.output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     const std::string why = "cannot create " + choices.output + ": " + std::strerror(errno);
-    return refused(errno == EEXIST ? badInput(why) : Refusal{kExitFailure, why});
+    return errno == EEXIST ? badInput(why) : failure(why);
   }
-  File output{::fdopen(fd, "wb"), &std::fclose};
+  document::File output{::fdopen(fd, "wb")};
   if (output == nullptr) {
     ::close(fd);
     ::unlink(choices.output.c_str());
-    return refused({kExitFailure, "cannot write " + choices.output});
+    return failure("cannot write " + choices.output);
   }
-  const codec::CopyResult copied = codec::copyDocument(fileno(document.get()), block, [&output](std::span<const char> bytes) {
+  const Expected<void, document::WriteFailure> copied = prepared.write(block, [&output](std::span<const char> bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), output.get()) == bytes.size();
   });
   const bool closed = std::fclose(output.release()) == 0;
-  if (copied.status != codec::CopyResult::Status::kDone || !closed) {
+  if (!copied || !closed) {
     ::unlink(choices.output.c_str());
-    return refused({kExitFailure, copied.status == codec::CopyResult::Status::kReadFailed
-                                      ? "cannot read " + choices.document + ": " + std::strerror(copied.error)
-                                      : "cannot write " + choices.output});
+    return failure(!copied && copied.error().kind == document::WriteFailure::Kind::kCannotRead
+                       ? copied.error().message
+                       : "cannot write " + choices.output);
   }
-  return printed(std::string{contract::kPrivateToken} + '=' + *token);
+  return {};
+}
+
+Outcome prepareDocument(const Choices& choices, const ToolStreams& io) {
+  const Expected<document::PreparedDocument, Refusal> prepared = openDocument(choices.document);
+  if (!prepared) return Unexpected{prepared.error()};
+  const Expected<codec::KeyTable, Refusal> table = keyTableOf(choices);
+  if (!table) return Unexpected{table.error()};
+  const Expected<contract::PrivateValues, Refusal> values = readPasswords(choices, io, *table);
+  if (!values) return Unexpected{values.error()};
+  const Expected<std::string, int> token = document::newPrivateToken();
+  if (!token) return failure(std::string{"cannot make a token: "} + std::strerror(token.error()));
+  const Expected<std::string, std::string> block = contract::privateBlock(*token, *values);
+  if (!block) return failure("the passwords cannot be written into " + choices.output + ": " + block.error());
+  if (Step written = writePrepared(*prepared, *block, choices); !written) return Unexpected{std::move(written).error()};
+  return std::string{contract::kPrivateToken} + '=' + *token;
 }
 
 }  // namespace
@@ -378,12 +370,12 @@ int runCodecTool(std::span<const std::string> args, const ToolStreams& io) {
 
   const CLI::App* const command = app.get_subcommands().front();
   const std::string name = command->get_name();
-  Outcome outcome;
+  Outcome outcome = std::string{};
   const bool passwordCommand = name == "encode-password" || name == "decode-password";
   if (const auto extras = app.remaining(true); !extras.empty()) {
-    outcome = refused(badInput(passwordCommand    ? "takes no arguments; it reads standard input"
-                               : name == "prepare" ? "takes DOCUMENT and OUTPUT only; it reads the passwords from standard input"
-                                                   : "unexpected argument '" + extras.front() + "'"));
+    outcome = badInput(passwordCommand    ? "takes no arguments; it reads standard input"
+                       : name == "prepare" ? "takes DOCUMENT and OUTPUT only; it reads the passwords from standard input"
+                                           : "unexpected argument '" + extras.front() + "'");
   } else if (name == "encode") {
     outcome = encode(choices.text);
   } else if (name == "decode") {
@@ -398,12 +390,12 @@ int runCodecTool(std::span<const std::string> args, const ToolStreams& io) {
     outcome = runPasswordCommand(name, choices, io);
   }
 
-  if (!outcome.text) {
-    io.err << kProgram << ": " << (outcome.refusal.status == kExitBadInput ? name + ": " : std::string())
-           << outcome.refusal.message << '\n';
-    return outcome.refusal.status;
+  if (!outcome) {
+    io.err << kProgram << ": " << (outcome.error().status == kExitBadInput ? name + ": " : std::string())
+           << outcome.error().message << '\n';
+    return outcome.error().status;
   }
-  io.out << *outcome.text << '\n';
+  io.out << *outcome << '\n';
   if (!io.out.flush()) {
     io.err << kProgram << ": cannot write the result\n";
     return kExitFailure;

@@ -13,7 +13,7 @@
 
 #include "codec/cipher.h"
 #include "codec/encoding.h"
-#include "codec/private_values.h"
+#include "contract/private_block.h"
 #include "contract/job_options.h"
 #include "test_support/case_name.h"
 
@@ -176,8 +176,8 @@ TEST_P(ToolPasswordRoundTrip, DecodesBackWithTheToolAndTheFilter) {
   ASSERT_EQ(encoded.out.back(), '\n');
   const std::string text = encoded.out.substr(0, 288);
   const codec::KeyTableResult installed = codec::installedKeyTable();
-  ASSERT_TRUE(installed.table) << installed.error;
-  EXPECT_EQ(text, codec::OVCFStringEncodeWithEncrypt(password, 4, 0, *installed.table))
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(text, codec::OVCFStringEncodeWithEncrypt(password, 4, 0, *installed))
       << "the panel's key, id 4 sub-id 0, of the installed table";
 
   const ToolRun decoded = run({"decode-password"}, encoded.out);
@@ -187,7 +187,7 @@ TEST_P(ToolPasswordRoundTrip, DecodesBackWithTheToolAndTheFilter) {
   const std::string cipher = filterDecodePassword(text);
   ASSERT_EQ(cipher.size(), 72U);
   std::vector<std::uint8_t> block(cipher.begin(), cipher.end());
-  ASSERT_TRUE(codec::DesDecryption(block, block.size(), codec::DesPadding::none, 4, 0, *installed.table));
+  ASSERT_TRUE(codec::DesDecryption(block, block.size(), codec::DesPadding::none, 4, 0, *installed));
   EXPECT_EQ(std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(password.size())), password);
 }
 
@@ -285,14 +285,14 @@ TEST_F(ToolPrepare, PutsThePasswordsInsideAndPrintsTheTokenOption) {
   ASSERT_EQ(r.out.rfind(prefix, 0), 0U) << r.out;
   ASSERT_EQ(r.out.back(), '\n');
   const std::string token = r.out.substr(prefix.size(), r.out.size() - prefix.size() - 1);
-  EXPECT_EQ(token.size(), 2 * codec::kPrivateTokenBytes);
+  EXPECT_EQ(token.size(), 2 * contract::kPrivateTokenBytes);
 
   // The empty user password puts nothing in, as the dialog sends none for an empty field.
   const auto textOf = [](const std::string& password) {
     const std::string line = run({"encode-password"}, password + "\n").out;
     return line.substr(0, line.size() - 1);
   };
-  const auto block = codec::privateBlock(token, {{"local.orvane.printers.vezel4.secureKey", textOf("Pa55word")},
+  const auto block = contract::privateBlock(token, {{"local.orvane.printers.vezel4.secureKey", textOf("Pa55word")},
                                                  {"local.orvane.printers.vezel4.sectionKey", textOf("acct-42")}});
   ASSERT_TRUE(block);
   const std::size_t afterHeader = kDocument.find("showpage");

@@ -24,8 +24,8 @@ inline constexpr std::int32_t kEditTextTypeWide =  // WideCharKeyFilter
     static_cast<std::int32_t>(contract::CharacterType::kWide);
 inline constexpr std::int32_t kEditTextTypeAscii =  // AsciiKeyFilter
     static_cast<std::int32_t>(contract::CharacterType::kAscii);
-inline constexpr std::int32_t kEditTextTypeAlphaNumeric =  // AlphaNumericKeyFilter
-    static_cast<std::int32_t>(contract::CharacterType::kAlphaNumeric);
+// Letters and digits: a type of the panel's property table that no field has.
+inline constexpr std::int32_t kEditTextTypeAlphaNumeric = 2;  // AlphaNumericKeyFilter
 inline constexpr std::int32_t kEditTextTypeNumeric =  // NumericKeyFilter
     static_cast<std::int32_t>(contract::CharacterType::kNumeric);
 

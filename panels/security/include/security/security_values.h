@@ -20,12 +20,14 @@
 #include <string_view>
 
 #include "cf/cf.h"
+#include "contract/job_options.h"
 
 namespace vezel4::security {
 
-// The key under which the panel's passwords are encrypted.
-inline constexpr std::uint32_t kPasswordKeyId = 4;
-inline constexpr std::uint32_t kPasswordKeySubId = 0;
+// The key under which the panel's passwords are encrypted: the contract's, as the filter and
+// vezel4-codec encrypt.
+using contract::kPasswordKeyId;
+using contract::kPasswordKeySubId;
 // A key id or sub-id that selects no key: the password helpers then store and read plain nibble
 // text.
 inline constexpr std::uint32_t kNoPasswordKey = 0xFFFFFFFFU;

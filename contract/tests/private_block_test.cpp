@@ -1,15 +1,15 @@
-#include "codec/private_values.h"
+// The private block's grammar, as both sides read and write it: a block reads back line by line
+// as it was written, what its lines cannot carry is refused, its lines are told from others, and
+// its place is right after the header comments of DSC PostScript.
+#include "contract/private_block.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace vezel4::codec {
+namespace vezel4::contract {
 namespace {
 
 using namespace std::string_literals;
@@ -54,7 +54,7 @@ TEST(PrivateBlock, ReadsBackLineByLineAsItWasWritten) {
 
 TEST(PrivateBlock, RefusesWhatItsLinesCannotCarry) {
   const std::string longest(kMaxPrivateLine - kPrivateLinePrefix.size() - 3, 'a');  // "k=" + LF
-  EXPECT_TRUE(privateBlock("t", {{"k", longest}}));
+  EXPECT_TRUE(privateBlock("t", {{"k", longest}}).has_value());
   const std::vector<std::pair<std::string, PrivateValues>> refused = {
       {"", {}},                              // no token
       {"a b", {}},                           // a blank in the token
@@ -67,7 +67,7 @@ TEST(PrivateBlock, RefusesWhatItsLinesCannotCarry) {
       {std::string(kMaxPrivateLine, 't'), {}},
   };
   for (const auto& [token, values] : refused) {
-    EXPECT_FALSE(privateBlock(token, values)) << token << ' ' << (values.empty() ? "" : values[0].second);
+    EXPECT_FALSE(privateBlock(token, values).has_value()) << token << ' ' << (values.empty() ? "" : values[0].second);
   }
 }
 
@@ -100,15 +100,6 @@ TEST(PrivateBlock, TellsItsLinesFromOthers) {
   }
 }
 
-TEST(PrivateToken, IsFreshHexForEachJob) {
-  const auto first = newPrivateToken();
-  const auto second = newPrivateToken();
-  ASSERT_TRUE(first && second);
-  EXPECT_EQ(first->size(), 2 * kPrivateTokenBytes);
-  EXPECT_EQ(first->find_first_not_of("0123456789abcdef"), std::string::npos) << *first;
-  EXPECT_NE(*first, *second);
-}
-
 TEST(PrivateLineLength, EndsLinesAsTheFilterReadsThem) {
   struct Case {
     std::string text;
@@ -134,34 +125,30 @@ TEST(PrivateLineLength, EndsLinesAsTheFilterReadsThem) {
 
 TEST(PrivateBlockPlace, FollowsTheHeaderCommentsOfDscPostScriptOnly) {
   const std::string first = "%!PS-Adobe-3.0\n";
-  const std::string longComment = "%%Title: (" + std::string(kMaxPrivateHeader / 2, 't') + ")\n";
+  const std::string longComment = "%%Title: (" + std::string(kMaxPrivateHeaderWritten, 't') + ")\n";
   struct Case {
     std::string head;
-    DocumentKind kind;
     std::optional<std::size_t> offset;
     bool addEndComments = false;
   };
   const std::vector<Case> cases = {
-      {first + "%%Pages: 1\n%%EndComments\n%%Page: 1 1\n", DocumentKind::kDscPostScript, 40},
-      {first + "%Produced by a tool\r\n%%EndComments\r\nshowpage\r\n", DocumentKind::kDscPostScript,
-       51},
-      {first + "%%EndComments\n", DocumentKind::kDscPostScript, 29},
+      {first + "%%Pages: 1\n%%EndComments\n%%Page: 1 1\n", 40},
+      {first + "%Produced by a tool\r\n%%EndComments\r\nshowpage\r\n", 51},
+      {first + "%%EndComments\n", 29},
       // Header comments that end without %%EndComments, at a line of PostScript or a blank line.
-      {first + "%%Pages: 1\n/x 1 def\n", DocumentKind::kDscPostScript, 26, true},
-      {first + "%%Pages: 1\n\n%%EndComments\n", DocumentKind::kDscPostScript, 26, true},
-      {first + "%%Pages: 1\n", DocumentKind::kDscPostScript, 26, true},
-      {first + "%%Pages: 1", DocumentKind::kDscPostScript, 25, true},
-      {"%!PS-Adobe-3.0", DocumentKind::kDscPostScript, std::nullopt},
-      {"%!PS-Adobe-3.0 " + std::string(kMaxPrivateLine, 'x') + "\n%%EndComments\n",
-       DocumentKind::kDscPostScript, std::nullopt},
-      {first + longComment + "%%EndComments\n", DocumentKind::kDscPostScript, std::nullopt},
-      {"%!PS\n%%EndComments\n", DocumentKind::kPostScript, std::nullopt},
-      {"%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", DocumentKind::kPdf, std::nullopt},
-      {"\x1B%-12345X@PJL\n%!PS-Adobe-3.0\n", DocumentKind::kOther, std::nullopt},
-      {"", DocumentKind::kOther, std::nullopt},
+      {first + "%%Pages: 1\n/x 1 def\n", 26, true},
+      {first + "%%Pages: 1\n\n%%EndComments\n", 26, true},
+      {first + "%%Pages: 1\n", 26, true},
+      {first + "%%Pages: 1", 25, true},
+      {"%!PS-Adobe-3.0", std::nullopt},
+      {"%!PS-Adobe-3.0 " + std::string(kMaxPrivateLine, 'x') + "\n%%EndComments\n", std::nullopt},
+      {first + longComment + "%%EndComments\n", std::nullopt},
+      {"%!PS\n%%EndComments\n", std::nullopt},
+      {"%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", std::nullopt},
+      {"\x1B%-12345X@PJL\n%!PS-Adobe-3.0\n", std::nullopt},
+      {"", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(documentKind(c.head), c.kind) << c.head.substr(0, 24);
     const auto place = privateBlockPlace(c.head, false);
     ASSERT_EQ(place.has_value(), c.offset.has_value()) << c.head.substr(0, 24);
     if (!place) continue;
@@ -172,80 +159,16 @@ TEST(PrivateBlockPlace, FollowsTheHeaderCommentsOfDscPostScriptOnly) {
   EXPECT_FALSE(privateBlockPlace(first + "%%Pages: 1\n", true));
 }
 
-// A temporary file holding `bytes`, read from its start.
-struct TemporaryDocument {
-  explicit TemporaryDocument(const std::string& bytes) : file(std::tmpfile(), &std::fclose) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-    std::fflush(file.get());
-    std::rewind(file.get());
-  }
-  [[nodiscard]] int fd() const { return fileno(file.get()); }
-  std::unique_ptr<FILE, decltype(&std::fclose)> file;
-};
-
-struct Copied {
-  CopyResult result;
-  std::string bytes;
-};
-
-Copied copy(const std::string& document, std::string_view block, std::size_t acceptBytes = SIZE_MAX) {
-  const TemporaryDocument source{document};
-  Copied copied;
-  copied.result = copyDocument(source.fd(), block, [&](std::span<const char> bytes) {
-    if (copied.bytes.size() + bytes.size() > acceptBytes) return false;
-    copied.bytes.append(bytes.data(), bytes.size());
-    return true;
-  });
-  return copied;
-}
-
-TEST(CopyDocument, PutsTheBlockAfterTheHeaderCommentsAndCopiesTheRestWhole) {
-  std::string body;
-  for (int i = 0; body.size() < 200'000; ++i) body += "%%Page: " + std::to_string(i) + "\nshowpage\n";
-  const std::string block = *privateBlock("t", {{std::string{kSecureKey}, kPasswordText}});
-  for (const std::string& header : {"%!PS-Adobe-3.0\n%%EndComments\n"s, "%!PS-Adobe-3.0\r\n%%EndComments\r\n"s}) {
-    const Copied copied = copy(header + body, block);
-    EXPECT_EQ(copied.result.status, CopyResult::Status::kDone);
-    EXPECT_EQ(copied.bytes, header + block + body);
-  }
-  const Copied ended = copy("%!PS-Adobe-3.0\n%%Pages: 1\n" + body.substr(12), block);
-  EXPECT_EQ(ended.bytes, "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n" + block + body.substr(12))
-      << "header comments that end without their end line get one";
-  // Without a block, any document is copied as it is.
-  const std::string pdf = "%PDF-1.4\n" + body;
-  const Copied plain = copy(pdf, "");
-  EXPECT_EQ(plain.result.status, CopyResult::Status::kDone);
-  EXPECT_EQ(plain.bytes, pdf);
-  EXPECT_EQ(copy("", "").bytes, "");
-}
-
-TEST(CopyDocument, WritesNothingOfADocumentWithoutAPlaceForTheBlock) {
-  for (const std::string& document : {"%PDF-1.4\n%%EOF\n"s, "%!PS\nshowpage\n"s, "%!PS-Adobe-3.0"s, ""s}) {
-    const Copied copied = copy(document, "%%Vezel4Private: end\n");
-    EXPECT_EQ(copied.result.status, CopyResult::Status::kNoPlace) << document;
-    EXPECT_EQ(copied.bytes, "");
-  }
-}
-
-TEST(ExamineDocument, ReadsTheHeadWithoutMovingTheOffset) {
-  const TemporaryDocument document{"%!PS-Adobe-3.0\n%%EndComments\nshowpage\n"};
-  const DocumentHead head = examineDocument(document.fd());
-  EXPECT_EQ(head.kind, DocumentKind::kDscPostScript);
-  EXPECT_TRUE(head.takesBlock);
-  EXPECT_EQ(::lseek(document.fd(), 0, SEEK_CUR), 0);
-  EXPECT_FALSE(examineDocument(TemporaryDocument{"%PDF-1.4\n"}.fd()).takesBlock);
-  EXPECT_EQ(examineDocument(-1).error, EBADF);
-}
-
-TEST(CopyDocument, StopsWhereTheWriterOrTheReaderFails) {
-  const std::string document = "%!PS-Adobe-3.0\n%%EndComments\n" + std::string(100'000, 'x');
-  EXPECT_EQ(copy(document, "", 70'000).result.status, CopyResult::Status::kWriteFailed);
-  EXPECT_EQ(copy(document, "%%Vezel4Private: end\n", 20).result.status,
-            CopyResult::Status::kWriteFailed);
-  const CopyResult unreadable = copyDocument(-1, "", [](std::span<const char>) { return true; });
-  EXPECT_EQ(unreadable.status, CopyResult::Status::kReadFailed);
-  EXPECT_EQ(unreadable.error, EBADF);
+TEST(HeadLine, TellsTheHeaderCommentsAndTheirEndFromWhatFollows) {
+  EXPECT_EQ(headLine("%%Pages: 1"), HeadLine::kComment);
+  EXPECT_EQ(headLine("%Produced by a tool"), HeadLine::kComment);
+  EXPECT_EQ(headLine("%%EndComments"), HeadLine::kEndComments);
+  EXPECT_EQ(headLine("%%EndCommentsAndMore"), HeadLine::kEndComments);  // as pstops reads it
+  EXPECT_EQ(headLine("/x 1 def"), HeadLine::kOther);
+  EXPECT_EQ(headLine(""), HeadLine::kOther);
+  EXPECT_TRUE(isPrivateBlockLine("%%Vezel4Private: anything"));
+  EXPECT_FALSE(isPrivateBlockLine("%Vezel4Private: end"));
 }
 
 }  // namespace
-}  // namespace vezel4::codec
+}  // namespace vezel4::contract
