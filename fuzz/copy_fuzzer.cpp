@@ -27,7 +27,7 @@ Copy run(std::string_view job, bool borders, bool fast, std::size_t chunk, std::
   } else {
     copyLines(input, out, result.state);
   }
-  out.flush();
+  if (!out.flush()) std::abort();  // a string takes every byte
   return result;
 }
 

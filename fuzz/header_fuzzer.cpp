@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StringSink sink{bytes};
   Output out{sink};
   WritePJLHeader(options, out, {"Tarvel", "3.4.0"});
-  out.flush();
+  if (!out.flush()) std::abort();  // a string takes every byte
 
   std::string_view rest = bytes;
   while (!rest.empty()) {

@@ -55,15 +55,13 @@ class Run {
     if (arguments.size() != 5 && arguments.size() != 6) {
       return fail("ERROR: OVVezel4Filter job-id user title copies options [file]");
     }
-    std::optional<FileSource> file;
+    std::optional<Expected<FileSource, int>> file;
     ByteSource* source = &streams_.standardInput;
     if (arguments.size() == 6) {
       const std::string path{arguments[5]};
-      file.emplace(path.c_str(), config_.cancel);
-      if (!file->valid()) {
-        return fail(std::string{"ERROR: unable to open print file.: "} + std::strerror(file->openError()));
-      }
-      source = &*file;
+      file = FileSource::open(path.c_str(), config_.cancel);
+      if (!*file) return fail(std::string{"ERROR: unable to open print file.: "} + std::strerror(file->error()));
+      source = &**file;
     }
     cupsapi::JobOptions options{std::string{arguments[4]}.c_str()};
     const cupsapi::PpdFile ppd = cupsapi::openPpd(ppdPath);
@@ -79,25 +77,28 @@ class Run {
     const auto first = psgets(line, input);
     // The passwords a job brings in its document are job options from here on, checked with the
     // others.
-    PrivateValuesOutcome privateValues;
+    TakenPrivateValues privateValues;
     if (first) {
-      privateValues = takePrivateValues({line.data(), *first}, input, options, config_.jobSheet);
-      if (privateValues.refused) {
+      Expected<TakenPrivateValues, std::string> taken =
+          takePrivateValues({line.data(), *first}, input, options, config_.jobSheet);
+      if (!taken) {
         // A job cancelled, or a document that could not be read, while its header was read.
         if (const int status = endOfInput(input, out, false); status >= 0) return status;
-        return fail(privateValues.message);
+        return fail(taken.error());
       }
+      privateValues = *std::move(taken);
     }
     // Before the first byte: a job the printer cannot be told as asked is not printed at all.
-    JobControls controls = resolveJobControls(options, *ppd, {arguments[1], arguments[2]});
-    if (!controls.refusal.empty()) return fail(controls.refusal);
-    if (!privateValues.message.empty()) report(privateValues.message);
+    const Expected<cupsapi::JobOptions, std::string> controls =
+        resolveJobControls(options, *ppd, {arguments[1], arguments[2]});
+    if (!controls) return fail(controls.error());
+    if (!privateValues.note.empty()) report(privateValues.note);
     if (!first) {
       if (const int status = endOfInput(input, out, false); status >= 0) return status;
       report("ERROR: Empty print file!");
       return 0;
     }
-    return filterJob(input, out, controls.options, {line.data(), *first}, privateValues.readAhead);
+    return filterJob(input, out, *controls, {line.data(), *first}, privateValues.readAhead);
   }
 
  private:
@@ -140,22 +141,23 @@ class Run {
   int endOfInput(InputStream& input, Output& out, bool jobOpen) {
     if (cancelled(config_) || input.error() == ECANCELED) {
       if (jobOpen) putTrailer(out);  // leave the device outside any PJL job
-      out.flush();
+      static_cast<void>(out.flush());  // whether the trailer got out is cancelledJob's report
       return cancelledJob(out, jobOpen);
     }
     if (out.error() != 0) return finish(out);
     if (input.error() != 0) {
-      out.flush();
+      // What was read goes out; the job has failed whether it does or not, for the read.
+      static_cast<void>(out.flush());
       return fail(std::string{"ERROR: unable to read print file: "} + std::strerror(input.error()));
     }
     return -1;
   }
 
   int finish(Output& out) {
-    const bool written = out.flush();
+    const WriteResult written = out.flush();
     if (cancelled(config_)) return cancelledJob(out, true);  // the cancel came while the job ended
     if (written) return 0;
-    return fail(std::string{"ERROR: unable to write print data: "} + std::strerror(out.error()));
+    return fail(std::string{"ERROR: unable to write print data: "} + std::strerror(written.error()));
   }
 
   // A cancel is the spooler's own doing: it is logged, never reported as the job's error, even

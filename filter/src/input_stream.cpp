@@ -33,14 +33,15 @@ bool InputStream::readOnce() noexcept {
   const std::size_t room = std::min(blockSize_, capacity_ - kSlack - end_);
   if (room == 0) return false;  // the caller holds a full buffer unconsumed
   const ReadResult r = source_.read({buffer_.get() + end_, room});
-  if (r.bytes == 0) {
+  const std::size_t got = r ? *r : 0;
+  if (got == 0) {
     ended_ = true;
-    error_ = r.error;
+    error_ = r ? 0 : r.error();
   }
-  end_ += r.bytes;
+  end_ += got;
   // The slack after the data reads as zero bytes: no pattern of the scanners ends in NUL.
   std::memset(buffer_.get() + end_, 0, kSlack);
-  return r.bytes > 0;
+  return got > 0;
 }
 
 bool InputStream::fill(std::size_t want) noexcept {

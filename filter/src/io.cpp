@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace vezel4::filter {
 namespace {
@@ -17,10 +18,10 @@ bool cancelled(const CancelFlag* cancel) noexcept { return cancel != nullptr && 
 
 ReadResult readFd(int fd, std::span<char> into, const CancelFlag* cancel) noexcept {
   for (;;) {
-    if (cancelled(cancel)) return {0, ECANCELED};
+    if (cancelled(cancel)) return Unexpected{ECANCELED};
     const ssize_t n = ::read(fd, into.data(), into.size());
-    if (n >= 0) return {static_cast<std::size_t>(n), 0};
-    if (errno != EINTR) return {0, errno};
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return Unexpected{errno};
   }
 }
 
@@ -45,11 +46,24 @@ bool retryWrite(int fd, int error) noexcept {
 
 ReadResult FdSource::read(std::span<char> into) noexcept { return readFd(fd_, into, cancel_); }
 
-FileSource::FileSource(const char* path, const CancelFlag* cancel) noexcept : cancel_(cancel) {
+Expected<FileSource, int> FileSource::open(const char* path, const CancelFlag* cancel) noexcept {
+  int fd = -1;
   do {
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) openError_ = errno;
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Unexpected{errno};
+  return FileSource{fd, cancel};
+}
+
+FileSource::FileSource(FileSource&& other) noexcept : fd_(std::exchange(other.fd_, -1)), cancel_(other.cancel_) {}
+
+FileSource& FileSource::operator=(FileSource&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    cancel_ = other.cancel_;
+  }
+  return *this;
 }
 
 FileSource::~FileSource() {
@@ -58,27 +72,27 @@ FileSource::~FileSource() {
 
 ReadResult FileSource::read(std::span<char> into) noexcept { return readFd(fd_, into, cancel_); }
 
-int ByteSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
+WriteResult ByteSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
   for (const auto run : runs) {
-    if (const int error = write(run); error != 0) return error;
+    if (WriteResult written = write(run); !written) return written;
   }
-  return 0;
+  return {};
 }
 
-int FdSink::write(std::span<const char> bytes) noexcept {
+WriteResult FdSink::write(std::span<const char> bytes) noexcept {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes = bytes.subspan(static_cast<std::size_t>(n));
       continue;
     }
-    if (n == 0) return EIO;  // a regular file or pipe never takes zero bytes of a non-empty write
-    if (const int error = errno; !retryWrite(fd_, error)) return error;
+    if (n == 0) return Unexpected{EIO};  // a regular file or pipe never takes zero bytes of a non-empty write
+    if (const int error = errno; !retryWrite(fd_, error)) return Unexpected{error};
   }
-  return 0;
+  return {};
 }
 
-int FdSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
+WriteResult FdSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
   constexpr std::size_t kBatch = Output::kMaxRuns;  // one write for what Output gathers; IOV_MAX is 1024
   std::size_t next = 0;    // the first run not completely written
   std::size_t offset = 0;  // what of it is written
@@ -91,7 +105,7 @@ int FdSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
       // writev only reads through iov_base.
       vectors[static_cast<std::size_t>(count++)] = {const_cast<char*>(runs[i].data() + skip), runs[i].size() - skip};
     }
-    if (count == 0) return 0;
+    if (count == 0) return {};
     const ssize_t n = ::writev(fd_, vectors.data(), count);
     if (n > 0) {
       for (auto left = static_cast<std::size_t>(n); left > 0;) {
@@ -106,10 +120,10 @@ int FdSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
       }
       continue;
     }
-    if (n == 0) return EIO;
-    if (const int error = errno; !retryWrite(fd_, error)) return error;
+    if (n == 0) return Unexpected{EIO};
+    if (const int error = errno; !retryWrite(fd_, error)) return Unexpected{error};
   }
-  return 0;
+  return {};
 }
 
 ReadResult MemorySource::read(std::span<char> into) noexcept {
@@ -117,25 +131,26 @@ ReadResult MemorySource::read(std::span<char> into) noexcept {
   if (chunk_ != 0) n = std::min(n, chunk_);
   std::memcpy(into.data(), bytes_.data(), n);
   bytes_.remove_prefix(n);
-  return {n, 0};
+  return n;
 }
 
-int StringSink::write(std::span<const char> bytes) noexcept {
+WriteResult StringSink::write(std::span<const char> bytes) noexcept {
   try {
     target_->append(bytes.data(), bytes.size());
   } catch (...) {
-    return ENOMEM;
+    return Unexpected{ENOMEM};
   }
-  return 0;
+  return {};
 }
 
-int OstreamSink::write(std::span<const char> bytes) noexcept {
+WriteResult OstreamSink::write(std::span<const char> bytes) noexcept {
   try {
     target_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   } catch (...) {
-    return EIO;
+    return Unexpected{EIO};
   }
-  return target_->good() ? 0 : EIO;
+  if (!target_->good()) return Unexpected{EIO};
+  return {};
 }
 
 Output::Output(ByteSink& sink, std::size_t blockSize)
@@ -149,7 +164,7 @@ void Output::addRun(Run run, bool inPlace) noexcept {
       return;
     }
   }
-  if (runCount_ == kMaxRuns) flush();
+  if (runCount_ == kMaxRuns) flushKeepingError();
   runs_[runCount_++] = run;
   lastInPlace_ = inPlace;
 }
@@ -157,11 +172,11 @@ void Output::addRun(Run run, bool inPlace) noexcept {
 void Output::putBytes(std::span<const char> bytes) noexcept {
   if (error_ != 0 || bytes.empty()) return;
   if (bytes.size() >= capacity_ / 2) {
-    flush();
-    if (error_ == 0) error_ = sink_.write(bytes);
+    flushKeepingError();
+    if (error_ == 0) keep(sink_.write(bytes));
     return;
   }
-  if (used_ + bytes.size() > capacity_ || runCount_ == kMaxRuns) flush();
+  if (used_ + bytes.size() > capacity_ || runCount_ == kMaxRuns) flushKeepingError();
   char* const at = buffer_.get() + used_;
   std::memcpy(at, bytes.data(), bytes.size());
   used_ += bytes.size();
@@ -177,7 +192,7 @@ void Output::putInPlace(std::span<const char> bytes) noexcept {
 void Output::release() noexcept {
   if (inPlace_ == 0) return;
   if (error_ != 0 || inPlace_ >= capacity_ / 2 || used_ + inPlace_ > capacity_) {
-    flush();
+    flushKeepingError();
     return;
   }
   // Every run goes to its place in the block, the last first: the buffered runs tile the start
@@ -195,14 +210,15 @@ void Output::release() noexcept {
   lastInPlace_ = false;
 }
 
-bool Output::flush() noexcept {
+WriteResult Output::flush() noexcept {
   if (error_ == 0 && runCount_ != 0) {
-    error_ = runCount_ == 1 ? sink_.write(runs_[0]) : sink_.writeRuns({runs_.get(), runCount_});
+    keep(runCount_ == 1 ? sink_.write(runs_[0]) : sink_.writeRuns({runs_.get(), runCount_}));
   }
   runCount_ = 0;
   used_ = 0;
   inPlace_ = 0;
-  return error_ == 0;
+  if (error_ != 0) return Unexpected{error_};
+  return {};
 }
 
 }  // namespace vezel4::filter

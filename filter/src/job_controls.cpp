@@ -104,16 +104,16 @@ class Resolver {
     for (const cups_option_t& option : job.all()) options_.add(option.name, option.value);
   }
 
-  JobControls operator()() {
+  Expected<cupsapi::JobOptions, std::string> operator()() {
     takeQueueDefaults();
     std::optional<std::string> problem = takeTypedValues();
     if (!problem) problem = takeJobPassword();
     if (!problem) problem = checkOutputMode();
     if (!problem) problem = checkAccountTrack();
     if (!problem) problem = checkUserAuthentication();
-    if (problem) return {cupsapi::JobOptions{}, std::move(*problem)};
+    if (problem) return Unexpected{std::move(*problem)};
     takeJobIdentity();
-    return {std::move(options_), {}};
+    return std::move(options_);
   }
 
  private:
@@ -365,7 +365,8 @@ std::optional<std::string> accountFullName(std::string_view login) {
   return std::string{fullName};
 }
 
-JobControls resolveJobControls(const cupsapi::JobOptions& job, ppd_file_t& queuePpd, const JobIdentity& identity) {
+Expected<cupsapi::JobOptions, std::string> resolveJobControls(const cupsapi::JobOptions& job, ppd_file_t& queuePpd,
+                                                              const JobIdentity& identity) {
   return Resolver{job, queuePpd, identity}();
 }
 

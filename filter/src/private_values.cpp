@@ -127,39 +127,33 @@ std::optional<FoundBlock> readBlock(ReadAhead& ahead) {
 
 }  // namespace
 
-PrivateValuesOutcome takePrivateValues(std::string_view firstLine, InputStream& input,
-                                       cupsapi::JobOptions& options, bool jobSheet) {
+Expected<TakenPrivateValues, std::string> takePrivateValues(std::string_view firstLine, InputStream& input,
+                                                            cupsapi::JobOptions& options, bool jobSheet) {
   const auto token = options.get(contract::kPrivateToken);
-  PrivateValuesOutcome outcome;
+  TakenPrivateValues taken;
   std::optional<FoundBlock> found;
   if (endsLine(firstLine) && contract::opensDscPostScript(firstLine)) {
     ReadAhead ahead{input, firstLine.size()};
     if (readHeaderComments(ahead)) found = readBlock(ahead);
-    outcome.readAhead = std::move(ahead.pieces());
+    taken.readAhead = std::move(ahead.pieces());
   }
   const bool complete = found && found->complete;
   if (complete) {
-    const auto first = outcome.readAhead.begin() + static_cast<std::ptrdiff_t>(found->firstPiece);
-    outcome.readAhead.erase(first, outcome.readAhead.end());  // the block ends what was read
+    const auto first = taken.readAhead.begin() + static_cast<std::ptrdiff_t>(found->firstPiece);
+    taken.readAhead.erase(first, taken.readAhead.end());  // the block ends what was read
   }
   if (!token) {
-    if (complete) outcome.message = kWithoutToken;
-    return outcome;
+    if (complete) taken.note = kWithoutToken;
+    return taken;
   }
   if (!complete || !tokensEqual(found->token, *token)) {
-    if (jobSheet) {
-      outcome.message = kJobSheet;
-      return outcome;
-    }
-    outcome.refused = true;
-    outcome.message = kMissing;
-  } else if (!found->usable) {
-    outcome.refused = true;
-    outcome.message = kUnusable;
-  } else {
-    for (const auto& [key, value] : found->values) options.add(key.c_str(), value.c_str());
+    if (!jobSheet) return Unexpected{std::string{kMissing}};
+    taken.note = kJobSheet;
+    return taken;
   }
-  return outcome;
+  if (!found->usable) return Unexpected{std::string{kUnusable}};
+  for (const auto& [key, value] : found->values) options.add(key.c_str(), value.c_str());
+  return taken;
 }
 
 void copyReadAhead(const std::vector<std::string>& pieces, Output& out, CopyState& state) {

@@ -163,17 +163,17 @@ std::string randomJob(std::mt19937& rng) {
 // Counts what reaches the sink: gathered writes and the runs in them.
 class CountingSink final : public ByteSink {
  public:
-  int write(std::span<const char> bytes) noexcept override {
+  WriteResult write(std::span<const char> bytes) noexcept override {
     bytes_.append(bytes.data(), bytes.size());
     ++writes;
     ++runs;
-    return 0;
+    return {};
   }
-  int writeRuns(std::span<const std::span<const char>> gathered) noexcept override {
+  WriteResult writeRuns(std::span<const std::span<const char>> gathered) noexcept override {
     for (const auto run : gathered) bytes_.append(run.data(), run.size());
     ++writes;
     runs += gathered.size();
-    return 0;
+    return {};
   }
   [[nodiscard]] const std::string& bytes() const { return bytes_; }
   std::size_t writes = 0;

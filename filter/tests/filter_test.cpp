@@ -181,9 +181,9 @@ TEST(Filter, CancelledJobIsClosed) {
 class BackendStoppedWithTheJob final : public ByteSink {
  public:
   explicit BackendStoppedWithTheJob(CancelFlag& cancel) noexcept : cancel_(cancel) {}
-  int write(std::span<const char> /*bytes*/) noexcept override {
+  WriteResult write(std::span<const char> /*bytes*/) noexcept override {
     cancel_ = 1;
-    return EPIPE;
+    return Unexpected{EPIPE};
   }
 
  private:

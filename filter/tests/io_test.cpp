@@ -35,16 +35,16 @@ TEST(Output, KeepsOrderBetweenBufferedAndDirectWrites) {
 // Records what reaches the sink, write by write.
 class RecordingSink final : public ByteSink {
  public:
-  int write(std::span<const char> bytes) noexcept override {
+  WriteResult write(std::span<const char> bytes) noexcept override {
     writes.emplace_back(bytes.data(), bytes.size());
-    return 0;
+    return {};
   }
-  int writeRuns(std::span<const std::span<const char>> runs) noexcept override {
+  WriteResult writeRuns(std::span<const std::span<const char>> runs) noexcept override {
     std::string gathered;
     for (const auto run : runs) gathered.append(run.data(), run.size());
     writes.push_back(gathered);
     ++gatheredWrites;
-    return 0;
+    return {};
   }
   [[nodiscard]] std::string all() const {
     std::string bytes;
@@ -171,9 +171,9 @@ TEST(FdSink, WaitsForANonBlockingPipeToTakeMore) {
   }};
   FdSink sink{fds[1]};
   const std::span<const char> half{sent.data(), sent.size() / 2};
-  EXPECT_EQ(sink.write(half), 0);
+  EXPECT_TRUE(sink.write(half));
   const std::span<const char> runs[] = {{sent.data() + half.size(), 1000}, {sent.data() + half.size() + 1000, sent.size() - half.size() - 1000}};
-  EXPECT_EQ(sink.writeRuns(runs), 0);
+  EXPECT_TRUE(sink.writeRuns(runs));
   ::close(fds[1]);
   reader.join();
   ::close(fds[0]);
@@ -188,7 +188,9 @@ TEST(Output, ReportsTheFirstWriteErrorOfARealDescriptor) {
   FdSink pipeSink{fds[1]};
   Output toPipe{pipeSink, 16};
   toPipe.put("data");
-  EXPECT_FALSE(toPipe.flush());
+  const WriteResult toPipeFlushed = toPipe.flush();
+  ASSERT_FALSE(toPipeFlushed);
+  EXPECT_EQ(toPipeFlushed.error(), EPIPE);
   EXPECT_EQ(toPipe.error(), EPIPE);
   ::close(fds[1]);
 
@@ -206,16 +208,18 @@ TEST(Output, ReportsTheFirstWriteErrorOfARealDescriptor) {
 TEST(Output, OstreamSinkReportsAFailedStream) {
   std::ostringstream stream;
   OstreamSink sink{stream};
-  EXPECT_EQ(sink.write({"ok", 2}), 0);
+  EXPECT_TRUE(sink.write({"ok", 2}));
   EXPECT_EQ(stream.str(), "ok");
   stream.setstate(std::ios::badbit);
-  EXPECT_EQ(sink.write({"x", 1}), EIO);
+  const WriteResult failed = sink.write({"x", 1});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), EIO);
 }
 
 TEST(InputStream, ReportsTheErrorOfAFailedRead) {
-  FileSource directory{"/"};
-  ASSERT_TRUE(directory.valid());
-  InputStream stream{directory};
+  Expected<FileSource, int> directory = FileSource::open("/");
+  ASSERT_TRUE(directory);
+  InputStream stream{*directory};
   EXPECT_FALSE(stream.fill(1));
   EXPECT_TRUE(stream.ended());
   EXPECT_EQ(stream.error(), EISDIR);

@@ -157,11 +157,11 @@ class FailingSource final : public ByteSource {
  public:
   FailingSource(std::string_view bytes, std::size_t good) noexcept : bytes_(bytes.substr(0, good)) {}
   ReadResult read(std::span<char> into) noexcept override {
-    if (bytes_.empty()) return {0, EIO};
+    if (bytes_.empty()) return Unexpected{EIO};
     const std::size_t n = std::min(into.size(), bytes_.size());
     std::memcpy(into.data(), bytes_.data(), n);
     bytes_.remove_prefix(n);
-    return {n, 0};
+    return n;
   }
 
  private:

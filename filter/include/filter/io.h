@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "result/expected.h"
+
 namespace vezel4::filter {
 
 // Set (to non-zero) by the SIGTERM handler when the spooler cancels the job. Readers given the
@@ -16,10 +18,11 @@ namespace vezel4::filter {
 // take no flag: what a cancelled job still writes (its PJL trailer) must reach the device.
 using CancelFlag = volatile std::sig_atomic_t;
 
-struct ReadResult {
-  std::size_t bytes = 0;  // bytes stored; 0 with error 0 means end of input
-  int error = 0;          // errno of a failed read, ECANCELED when cancelled
-};
+// The bytes stored (0 at the end of the input), or the errno of a failed read (ECANCELED when
+// cancelled).
+using ReadResult = Expected<std::size_t, int>;
+// Nothing, or the errno of a failed write.
+using WriteResult = Expected<void, int>;
 
 // Where the job comes from.
 class ByteSource {
@@ -33,11 +36,11 @@ class ByteSource {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Writes all of `bytes`; returns 0, or the errno of the failure.
-  virtual int write(std::span<const char> bytes) noexcept = 0;
+  // Writes all of `bytes`.
+  virtual WriteResult write(std::span<const char> bytes) noexcept = 0;
   // Writes all of every run, in order, with the same result as one write of their bytes put
   // together. This form writes them one after the other; a sink that can gather overrides it.
-  virtual int writeRuns(std::span<const std::span<const char>> runs) noexcept;
+  virtual WriteResult writeRuns(std::span<const std::span<const char>> runs) noexcept;
 };
 
 // A file descriptor, read with read(2). Does not own the descriptor.
@@ -51,21 +54,20 @@ class FdSource final : public ByteSource {
   const CancelFlag* cancel_;
 };
 
-// A file opened for reading as raw bytes; closed when the object goes away.
+// A file opened for reading as raw bytes; closed when the object goes away. Move-only.
 class FileSource final : public ByteSource {
  public:
-  // Opens `path`; on failure valid() is false and openError() holds the errno.
-  FileSource(const char* path, const CancelFlag* cancel = nullptr) noexcept;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  // Opens `path`; the errno when it cannot.
+  [[nodiscard]] static Expected<FileSource, int> open(const char* path, const CancelFlag* cancel = nullptr) noexcept;
+  FileSource(FileSource&& other) noexcept;
+  FileSource& operator=(FileSource&& other) noexcept;
   ~FileSource() override;
-  [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
-  [[nodiscard]] int openError() const noexcept { return openError_; }
   ReadResult read(std::span<char> into) noexcept override;
 
  private:
+  FileSource(int fd, const CancelFlag* cancel) noexcept : fd_(fd), cancel_(cancel) {}
+
   int fd_ = -1;
-  int openError_ = 0;
   const CancelFlag* cancel_;
 };
 
@@ -75,8 +77,8 @@ class FileSource final : public ByteSource {
 class FdSink final : public ByteSink {
  public:
   explicit FdSink(int fd) noexcept : fd_(fd) {}
-  int write(std::span<const char> bytes) noexcept override;
-  int writeRuns(std::span<const std::span<const char>> runs) noexcept override;
+  WriteResult write(std::span<const char> bytes) noexcept override;
+  WriteResult writeRuns(std::span<const std::span<const char>> runs) noexcept override;
 
  private:
   int fd_;
@@ -99,7 +101,7 @@ class MemorySource final : public ByteSource {
 class StringSink final : public ByteSink {
  public:
   explicit StringSink(std::string& target) noexcept : target_(&target) {}
-  int write(std::span<const char> bytes) noexcept override;
+  WriteResult write(std::span<const char> bytes) noexcept override;
 
  private:
   std::string* target_;
@@ -109,7 +111,7 @@ class StringSink final : public ByteSink {
 class OstreamSink final : public ByteSink {
  public:
   explicit OstreamSink(std::ostream& target) noexcept : target_(&target) {}
-  int write(std::span<const char> bytes) noexcept override;
+  WriteResult write(std::span<const char> bytes) noexcept override;
 
  private:
   std::ostream* target_;
@@ -143,10 +145,11 @@ class Output {
   // everything before them), otherwise they are copied into the block.
   void release() noexcept;
 
-  // Hands every pending byte to the sink. Returns false when a write has failed.
-  bool flush() noexcept;
+  // Hands every pending byte to the sink; the errno of the first failed write, now or before.
+  WriteResult flush() noexcept;
 
-  // 0, or the errno of the first failed write.
+  // 0, or the errno of the first failed write: once a write has failed, the output keeps that
+  // state and skips every later write, so its writer may check it once, at the end.
   [[nodiscard]] int error() const noexcept { return error_; }
 
  private:
@@ -154,6 +157,11 @@ class Output {
 
   // Appends a run, joining it to the last one when that is of the same kind and it follows on.
   void addRun(Run run, bool inPlace) noexcept;
+  // flush() where the error it may find stays in error_ for the writer to see.
+  void flushKeepingError() noexcept { static_cast<void>(flush()); }
+  void keep(const WriteResult& written) noexcept {
+    if (!written) error_ = written.error();
+  }
 
   ByteSink& sink_;
   std::unique_ptr<char[]> buffer_;

@@ -37,6 +37,7 @@
 #include <string_view>
 
 #include "cupsapi/options.h"
+#include "result/expected.h"
 
 namespace vezel4::filter {
 
@@ -54,15 +55,11 @@ struct JobIdentity {
 // of its GECOS field), or nothing when there is no such account or it gives no name.
 [[nodiscard]] std::optional<std::string> accountFullName(std::string_view login);
 
-// The option set the header is written from, or why the job must not print.
-struct JobControls {
-  cupsapi::JobOptions options;
-  std::string refusal;  // empty when the job may print; else its "ERROR: …" line, without LF
-};
-
 // Gathers and checks the job controls of the job options `job` (see the top of this header);
-// `queuePpd` is the queue's PPD, whose defaults and output modes count.
-[[nodiscard]] JobControls resolveJobControls(const cupsapi::JobOptions& job, ppd_file_t& queuePpd,
-                                             const JobIdentity& identity);
+// `queuePpd` is the queue's PPD, whose defaults and output modes count. The option set the
+// header is written from, or why the job must not print: its "ERROR: …" line, without LF.
+[[nodiscard]] Expected<cupsapi::JobOptions, std::string> resolveJobControls(const cupsapi::JobOptions& job,
+                                                                           ppd_file_t& queuePpd,
+                                                                           const JobIdentity& identity);
 
 }  // namespace vezel4::filter

@@ -16,16 +16,14 @@
 #include "filter/copy.h"
 #include "filter/input_stream.h"
 #include "filter/io.h"
+#include "result/expected.h"
 
 namespace vezel4::filter {
 
-struct PrivateValuesOutcome {
-  // The job carries a token, and what it brings has no block with that token whose values can
-  // be used, or could not be read that far: the job is not printed.
-  bool refused = false;
-  // A line for the spooler's log ("ERROR: …" when refused, else "DEBUG: …"), or empty. It never
-  // holds a value.
-  std::string message;
+// What a job's document brings besides its values, which are in the job options.
+struct TakenPrivateValues {
+  // A "DEBUG: …" line for the spooler's log, or empty. It never holds a value.
+  std::string note;
   // The line pieces read after the first line that are the document's, in order, the block left
   // out: the run writes them after the header (copyReadAhead).
   std::vector<std::string> readAhead;
@@ -39,8 +37,13 @@ struct PrivateValuesOutcome {
 // gives nothing and is left out all the same. A banner page of the job (`jobSheet`) is the
 // spooler's document, made without the block: without its block it is not refused, and prints
 // without the job's passwords (the job's own documents bring them).
-[[nodiscard]] PrivateValuesOutcome takePrivateValues(std::string_view firstLine, InputStream& input,
-                                                     cupsapi::JobOptions& options, bool jobSheet = false);
+// The job is refused, with its "ERROR: …" line (which never holds a value), when it carries a
+// token and what it brings has no block with that token whose values can be used, or could not be
+// read that far.
+[[nodiscard]] Expected<TakenPrivateValues, std::string> takePrivateValues(std::string_view firstLine,
+                                                                         InputStream& input,
+                                                                         cupsapi::JobOptions& options,
+                                                                         bool jobSheet = false);
 
 // Writes the pieces read ahead through processLine, as the copy loop would have.
 void copyReadAhead(const std::vector<std::string>& pieces, Output& out, CopyState& state);
