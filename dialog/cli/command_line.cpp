@@ -212,19 +212,18 @@ void declareOptions(CLI::App& app, Given& given) {
   app.footer(kFooter);
 }
 
-// Runs the parser over `args`: nothing when they parse, else the status to exit with (help and
-// CLI11's messages written to `out` and `err`).
-std::optional<int> parse(CLI::App& app, std::span<const std::string> args, std::ostream& out,
-                         std::ostream& err) {
+// Runs the parser over `args`; when they do not parse, the status to exit with (help and CLI11's
+// messages written to `out` and `err`).
+Expected<void, int> parse(CLI::App& app, std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error, out, err);
-    return status == static_cast<int>(CLI::ExitCodes::Success) ? kExitDone : kExitUsage;
+    return Unexpected{status == static_cast<int>(CLI::ExitCodes::Success) ? kExitDone : kExitUsage};
   }
-  return std::nullopt;
+  return {};
 }
 
 // --- Conversion ---------------------------------------------------------------------------------
@@ -259,18 +258,13 @@ std::optional<std::uint32_t> hexVersion(std::string_view text) {
 
 // Something converted, or the reason it could not be.
 template <class Value>
-struct Converted {
-  std::optional<Value> value;
-  std::string error;
-};
+using Converted = Expected<Value, std::string>;
 
 // One occurrence of an action option, checked and split into an Action.
 Converted<Action> actionOf(std::string_view flag, const std::string& value) {
   Action action;
   action.argument = std::string{flag} + (flag == "--landscape" ? "" : " " + value);
-  const auto fail = [&](std::string reason) {
-    return Converted<Action>{std::nullopt, action.argument + ": " + std::move(reason)};
-  };
+  const auto fail = [&](const std::string& reason) { return Unexpected{action.argument + ": " + reason}; };
   if (flag == "--select") {
     auto assignment = splitAssignment(value);
     if (!assignment) return fail("expected OPTION=CHOICE");
@@ -315,7 +309,7 @@ Converted<Action> actionOf(std::string_view flag, const std::string& value) {
     if (value.empty()) return fail("expected a paper name");
     action.name = value;
   }
-  return {std::move(action), {}};
+  return action;
 }
 
 // The actions in the order they were given: the n-th occurrence of an option is its n-th value.
@@ -330,10 +324,10 @@ Converted<std::vector<Action>> actionsOf(const CLI::App& app, const Given& given
     const auto& results = option->results();
     const std::string value = index < results.size() ? results[index] : std::string{};
     Converted<Action> action = actionOf(flag->second, value);
-    if (!action.value) return {std::nullopt, std::move(action.error)};
-    actions.push_back(std::move(*action.value));
+    if (!action) return Unexpected{std::move(action).error()};
+    actions.push_back(*std::move(action));
   }
-  return {std::move(actions), {}};
+  return actions;
 }
 
 // A text option's value: nothing when it was not given (or given empty).
@@ -346,11 +340,11 @@ Converted<Invocation> invocationOf(const CLI::App& app, const Given& given) {
   Invocation invocation;
   invocation.gui = app.count("--gui") > 0;
   if (given.ppd.empty() && given.queue.empty() && !invocation.gui) {
-    return {std::nullopt, "--ppd FILE or --queue NAME is required"};
+    return Unexpected{std::string{"--ppd FILE or --queue NAME is required"}};
   }
   Converted<std::vector<Action>> actions = actionsOf(app, given);
-  if (!actions.value) return {std::nullopt, std::move(actions.error)};
-  invocation.actions = std::move(*actions.value);
+  if (!actions) return Unexpected{std::move(actions).error()};
+  invocation.actions = *std::move(actions);
 
   invocation.ppd = givenText(given.ppd);
   invocation.printer = givenText(given.printer);
@@ -369,16 +363,14 @@ Converted<Invocation> invocationOf(const CLI::App& app, const Given& given) {
   invocation.screenshot = givenText(given.screenshot);
   if (app.count("--system-version") > 0) {
     invocation.systemVersion = hexVersion(given.systemVersion);
-    if (!invocation.systemVersion) {
-      return {std::nullopt, "--system-version " + given.systemVersion + ": not a hex number"};
-    }
+    if (!invocation.systemVersion) return Unexpected{"--system-version " + given.systemVersion + ": not a hex number"};
   }
-  return {std::move(invocation), {}};
+  return invocation;
 }
 
-ParseResult usage(std::ostream& err, const std::string& message) {
+Unexpected<int> usage(std::ostream& err, const std::string& message) {
   err << kProgram << ": " << message << "\nRun with --help for more information.\n";
-  return ParseResult{std::nullopt, kExitUsage};
+  return Unexpected{kExitUsage};
 }
 
 }  // namespace
@@ -389,15 +381,15 @@ std::optional<std::string> passwordFieldKey(std::string_view field) {
   return keyOf(field, true);
 }
 
-ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& out,
-                             std::ostream& err) {
+Expected<Invocation, int> parseCommandLine(std::span<const std::string> args, std::ostream& out,
+                                           std::ostream& err) {
   CLI::App app;
   Given given;
   declareOptions(app, given);
-  if (const std::optional<int> status = parse(app, args, out, err)) return {std::nullopt, *status};
+  if (const Expected<void, int> parsed = parse(app, args, out, err); !parsed) return Unexpected{parsed.error()};
   Converted<Invocation> invocation = invocationOf(app, given);
-  if (!invocation.value) return usage(err, invocation.error);
-  return {std::move(*invocation.value), kExitDone};
+  if (!invocation) return usage(err, invocation.error());
+  return *std::move(invocation);
 }
 
 }  // namespace vezel4::print

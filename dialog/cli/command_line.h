@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "contract/job_options.h"
+#include "result/expected.h"
 
 namespace vezel4::print {
 
@@ -70,14 +71,10 @@ struct Invocation {
 // The settings key of the user radio matrix.
 inline constexpr const char* kUserTypeKey = contract::kUserType;
 
-struct ParseResult {
-  std::optional<Invocation> invocation;  // none: exit with `status` (help, version, or an error)
-  int status = kExitDone;
-};
-
-// Parses `args` (args[0] is the program name). Help goes to `out`; errors to `err` with
-// kExitUsage.
-[[nodiscard]] ParseResult parseCommandLine(std::span<const std::string> args, std::ostream& out,
-                                           std::ostream& err);
+// Parses `args` (args[0] is the program name): the invocation, or the status to exit with at once:
+// kExitDone after help or the version (written to `out`), kExitUsage after an error (written to
+// `err`).
+[[nodiscard]] Expected<Invocation, int> parseCommandLine(std::span<const std::string> args, std::ostream& out,
+                                                        std::ostream& err);
 
 }  // namespace vezel4::print

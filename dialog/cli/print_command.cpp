@@ -185,31 +185,31 @@ bool Run::openDialog(int* status) {
   }
 
   auto settings = std::make_shared<host::PMPrintSettings>();
-  std::string error;
-  if (invocation_.settings && !dialog::loadSettingsFile(*invocation_.settings, *settings, &error)) {
-    *status = fail(kExitFailure, error);
-    return false;
+  if (invocation_.settings) {
+    if (const Expected<void, std::string> loaded = dialog::loadSettingsFile(*invocation_.settings, *settings); !loaded) {
+      *status = fail(kExitFailure, loaded.error());
+      return false;
+    }
   }
   const cf::DictionaryRef stored = dialog::takeStoredValues(*settings, printer.name);
   std::ostream& err = context_.err;
-  dialog_ = dialog::PrintDialog::open(
-      std::move(printer), std::move(settings),
-      [&err, this](const std::string& message) {
+  Expected<std::unique_ptr<dialog::PrintDialog>, std::string> opened =
+      dialog::PrintDialog::open(std::move(printer), std::move(settings), [&err, this](const std::string& message) {
         std::string_view text{message};
         while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
         err << kProgram << "alert: " << visibleText(text, true) << '\n';
         if (alertShown_) alertShown_(message);
-      },
-      &error);
-  if (dialog_ == nullptr) {
-    *status = fail(kExitFailure, error);
+      });
+  if (!opened) {
+    *status = fail(kExitFailure, opened.error());
     return false;
   }
+  dialog_ = *std::move(opened);
   const std::string folder =
       invocation_.plugins.value_or(context_.pluginsVariable.value_or(
           dialog::defaultLocations(context_.executable, dialog::configuredLayout()).plugins));
-  if (!dialog_->loadPanels(folder, &error)) {
-    *status = fail(kExitFailure, error);
+  if (const Expected<void, std::string> loaded = dialog_->loadPanels(folder); !loaded) {
+    *status = fail(kExitFailure, loaded.error());
     return false;
   }
   if (stored != nullptr) {
@@ -259,24 +259,23 @@ int Run::carryOut(const Action& action) {
       return type(action, *textFieldKey(action.name), *text);
     }
     case Action::Kind::kPassword: {
-      std::string line;
-      terminal::LineStatus read = terminal::LineStatus::kNoInput;
+      Expected<std::string, terminal::LineFailure> line = Unexpected{terminal::LineFailure::kNoInput};
       if (context_.inputIsTerminal) {
         // Echo goes off before the prompt shows: what is typed once the prompt is seen is neither
         // echoed nor flushed by the switch.
         const terminal::EchoOff echoOff;
         context_.err << "Password (" << action.name << "): " << std::flush;
-        read = terminal::readLine(context_.in, kMaxPasswordLine, line);
+        line = terminal::readLine(context_.in, kMaxPasswordLine);
         context_.err << '\n';
       } else {
-        read = terminal::readLine(context_.in, kMaxPasswordLine, line);
+        line = terminal::readLine(context_.in, kMaxPasswordLine);
       }
-      if (read != terminal::LineStatus::kRead) {
-        return fail(kExitUsage, action.argument + (read == terminal::LineStatus::kTooLong
+      if (!line) {
+        return fail(kExitUsage, action.argument + (line.error() == terminal::LineFailure::kTooLong
                                                        ? ": the password line is too long"
                                                        : ": no password on the standard input"));
       }
-      const cf::StringRef text = cf::String::createWithUTF8(line);
+      const cf::StringRef text = cf::String::createWithUTF8(*line);
       if (text == nullptr) return fail(kExitUsage, action.argument + ": the password is not valid UTF-8");
       return type(action, *passwordFieldKey(action.name), *text);
     }
@@ -364,9 +363,8 @@ int Run::runWindow() {
   alertShown_ = [&window](const std::string& message) { window.showAlert(message); };
   int status = kExitDone;
   if (invocation_.screenshot) {
-    std::string error;
-    if (!window.saveScreenshots(*invocation_.screenshot, &error)) {
-      status = fail(kExitFailure, error);
+    if (const Expected<void, std::string> saved = window.saveScreenshots(*invocation_.screenshot); !saved) {
+      status = fail(kExitFailure, saved.error());
     }
   } else if (window.run() != gui::PrintWindow::Outcome::kPrinted) {
     status = kExitStopped;  // closed without printing
@@ -402,11 +400,12 @@ int Run::operator()() {
   // In the window the person answered the alerts and printed all the same: done.
   const bool interactive = invocation_.gui && !invocation_.screenshot;
   if (status == kExitDone && !interactive && !dialog_->alerts().empty()) status = kExitStopped;
-  std::string error;
-  if (invocation_.settings &&
-      !dialog::saveSettingsFile(*invocation_.settings, dialog_->settings(), &error)) {
-    warn(error);
-    if (status == kExitDone) status = kExitFailure;
+  if (invocation_.settings) {
+    if (const Expected<void, std::string> saved = dialog::saveSettingsFile(*invocation_.settings, dialog_->settings());
+        !saved) {
+      warn(saved.error());
+      if (status == kExitDone) status = kExitFailure;
+    }
   }
   return status;
 }
@@ -416,11 +415,11 @@ int Run::operator()() {
 int runPrintCommand(std::span<const std::string> args, const CommandContext& context) {
   // The command line's own messages may quote an argument: escaped as every other message is.
   std::ostringstream parseMessages;
-  const ParseResult parsed = parseCommandLine(args, context.out, parseMessages);
+  const Expected<Invocation, int> parsed = parseCommandLine(args, context.out, parseMessages);
   context.err << visibleText(parseMessages.str(), true);
-  if (!parsed.invocation) return parsed.status;
+  if (!parsed) return parsed.error();
   const EscapedLog log{context.err};
-  return Run{*parsed.invocation, context}();
+  return Run{*parsed, context}();
 }
 
 }  // namespace vezel4::print

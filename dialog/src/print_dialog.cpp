@@ -115,17 +115,13 @@ std::vector<SummaryLine> summaryLines(const DialogPanel& panel) {
 
 // --- Opening and closing ------------------------------------------------------------------------
 
-std::unique_ptr<PrintDialog> PrintDialog::open(PrinterSetup printer,
-                                               std::shared_ptr<host::PMPrintSettings> settings,
-                                               AlertObserver alertObserver, std::string* error) {
-  const cf::RegularFile file = cf::openRegularFile(printer.ppdPath.c_str());
-  cupsapi::PpdFile ppd = file.isOpen() ? cupsapi::openPpd(file.fd.get()) : nullptr;
+Expected<std::unique_ptr<PrintDialog>, std::string> PrintDialog::open(PrinterSetup printer,
+                                                                     std::shared_ptr<host::PMPrintSettings> settings,
+                                                                     AlertObserver alertObserver) {
+  const Expected<cf::RegularFile, cf::FileFailure> file = cf::openRegularFile(printer.ppdPath.c_str());
+  cupsapi::PpdFile ppd = file ? cupsapi::openPpd(file->fd.get()) : nullptr;
   if (ppd == nullptr) {
-    if (error != nullptr) {
-      *error = "cannot read the PPD " + printer.ppdPath;
-      if (!file.isOpen()) *error += ": " + file.failure();
-    }
-    return nullptr;
+    return Unexpected{"cannot read the PPD " + printer.ppdPath + (file ? "" : ": " + file.error().text())};
   }
   if (settings == nullptr) settings = std::make_shared<host::PMPrintSettings>();
   return std::make_unique<PrintDialog>(Private{}, std::move(printer), std::move(ppd),
@@ -164,11 +160,8 @@ PrintDialog::~PrintDialog() {
   while (!panels_.empty()) panels_.pop_back();
 }
 
-bool PrintDialog::loadPanels(const std::string& folder, std::string* error) {
-  const auto fail = [&](std::string reason) {
-    if (error != nullptr) *error = std::move(reason);
-    return false;
-  };
+Expected<void, std::string> PrintDialog::loadPanels(const std::string& folder) {
+  const auto fail = [](std::string reason) { return Unexpected{std::move(reason)}; };
   std::error_code failure;
   fs::directory_iterator entries{folder, failure};
   if (failure) return fail("cannot read the plug-in folder " + folder + ": " + failure.message());
@@ -220,7 +213,7 @@ bool PrintDialog::loadPanels(const std::string& folder, std::string* error) {
       panels_.push_back(std::move(made));
     }
   }
-  return true;
+  return {};
 }
 
 const cf::Dictionary* PrintDialog::modelDictionary() const {

@@ -96,32 +96,28 @@ std::size_t keyTags(std::string_view xml) {
 
 }  // namespace
 
-bool loadSettingsFile(const std::string& path, host::PMPrintSettings& settings,
-                      std::string* error) {
-  const auto fail = [&](std::string reason) {
-    if (error != nullptr) *error = std::move(reason);
-    return false;
-  };
-  const cf::RegularFile file = cf::openRegularFile(path.c_str());
-  if (!file.isOpen()) {
-    if (file.error == ENOENT) return true;
-    return fail("cannot read the settings file " + path + ": " + file.failure());
+Expected<void, std::string> loadSettingsFile(const std::string& path, host::PMPrintSettings& settings) {
+  const auto fail = [](std::string reason) { return Unexpected{std::move(reason)}; };
+  const Expected<cf::RegularFile, cf::FileFailure> file = cf::openRegularFile(path.c_str());
+  if (!file) {
+    if (file.error().error == ENOENT) return {};
+    return fail("cannot read the settings file " + path + ": " + file.error().text());
   }
-  if (const std::string reason = distrustSettingsFile(path, file.info); !reason.empty()) {
+  if (const std::string reason = distrustSettingsFile(path, file->info); !reason.empty()) {
     return fail("the settings file " + path + " is refused: " + reason);
   }
   const auto tooLarge = [&] {
     return fail("the settings file " + path + " is refused: it is larger than " +
                 std::to_string(kMaxSettingsFileBytes) + " bytes");
   };
-  if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileBytes) return tooLarge();
-  const cf::DataRef data =
-      cf::createDataWithContentsOfFileDescriptor(file.fd.get(), kMaxSettingsFileBytes);
-  if (data == nullptr) {
-    if (errno == EFBIG) return tooLarge();  // it grew while it was read
-    return fail("cannot read the settings file " + path + ": " + std::strerror(errno));
+  if (static_cast<std::size_t>(file->info.st_size) > kMaxSettingsFileBytes) return tooLarge();
+  const Expected<cf::DataRef, int> data =
+      cf::createDataWithContentsOfFileDescriptor(file->fd.get(), kMaxSettingsFileBytes);
+  if (!data) {
+    if (data.error() == EFBIG) return tooLarge();  // it grew while it was read
+    return fail("cannot read the settings file " + path + ": " + std::strerror(data.error()));
   }
-  const auto bytes = data->bytes();
+  const auto bytes = (*data)->bytes();
   const std::string_view xml{reinterpret_cast<const char*>(bytes.data()), bytes.size()};
   if (keyTags(xml) > kMaxSettingsFileKeys) {
     return fail("the settings file " + path + " is refused: it has more than " +
@@ -138,11 +134,10 @@ bool loadSettingsFile(const std::string& path, host::PMPrintSettings& settings,
       settings.setValue(name->utf8(), value, false);
     }
   }
-  return true;
+  return {};
 }
 
-bool saveSettingsFile(const std::string& path, const host::PMPrintSettings& settings,
-                      std::string* error) {
+Expected<void, std::string> saveSettingsFile(const std::string& path, const host::PMPrintSettings& settings) {
   auto root = cf::MutableDictionary::create();
   for (const auto& [key, value] : settings.entries()) {
     const auto* name = cf::as<cf::String>(key.get());
@@ -151,11 +146,8 @@ bool saveSettingsFile(const std::string& path, const host::PMPrintSettings& sett
     // Only property lists can be written; the dialog keeps nothing else in the settings.
     if (cf::createXMLDataFromPropertyList(*kept) != nullptr) root->setValue(key, std::move(kept));
   }
-  if (!cf::writePropertyListFile(path, *root, 0600)) {
-    if (error != nullptr) *error = "cannot write the settings file " + path;
-    return false;
-  }
-  return true;
+  if (!cf::writePropertyListFile(path, *root, 0600)) return Unexpected{"cannot write the settings file " + path};
+  return {};
 }
 
 }  // namespace vezel4::dialog

@@ -76,16 +76,15 @@ inline std::vector<std::pair<std::string, std::string>> featureBundles() {
 struct OpenDialog {
   explicit OpenDialog(const std::string& folder, const std::string& ppd = productPpd(),
                       std::shared_ptr<host::PMPrintSettings> settings = nullptr) {
-    std::string error;
-    dialog = PrintDialog::open({"Queue1", ppd, std::nullopt}, std::move(settings),
-                               [this](const std::string& message) { seen.push_back(message); },
-                               &error);
-    if (dialog == nullptr) {
-      ADD_FAILURE() << error;
+    Expected<std::unique_ptr<PrintDialog>, std::string> opened = PrintDialog::open(
+        {"Queue1", ppd, std::nullopt}, std::move(settings), [this](const std::string& message) { seen.push_back(message); });
+    if (!opened) {
+      ADD_FAILURE() << opened.error();
       return;
     }
-    if (!dialog->loadPanels(folder, &error)) {
-      ADD_FAILURE() << error;
+    dialog = *std::move(opened);
+    if (const Expected<void, std::string> loaded = dialog->loadPanels(folder); !loaded) {
+      ADD_FAILURE() << loaded.error();
       dialog.reset();
     }
   }

@@ -70,12 +70,12 @@ TEST_P(BrokenBundle, StopsTheDialog) {
   if (!c.infoPlist.empty()) std::ofstream{bundle / "Info.plist"} << c.infoPlist;
 
   const toolkit::ScopedLogCapture log;  // the bundle loader logs what it could not do
-  std::string error;
-  auto dialog = PrintDialog::open({"Queue1", productPpd(), std::nullopt}, nullptr, {}, &error);
-  ASSERT_NE(dialog, nullptr) << error;
-  EXPECT_FALSE(dialog->loadPanels(folder.path(), &error));
-  EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-  EXPECT_NE(error.find("Broken.bundle"), std::string::npos) << error;
+  const auto dialog = PrintDialog::open({"Queue1", productPpd(), std::nullopt}, nullptr, {});
+  ASSERT_TRUE(dialog) << dialog.error();
+  const Expected<void, std::string> loaded = (*dialog)->loadPanels(folder.path());
+  ASSERT_FALSE(loaded);
+  EXPECT_NE(loaded.error().find(c.reason), std::string::npos) << loaded.error();
+  EXPECT_NE(loaded.error().find("Broken.bundle"), std::string::npos) << loaded.error();
 }
 
 std::string infoPlist(const std::string& library, const std::string& principalClass) {
@@ -100,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 TEST(Panels, AFolderThatCannotBeReadStopsTheDialog) {
-  std::string error;
-  auto dialog = PrintDialog::open({"Queue1", productPpd(), std::nullopt}, nullptr, {}, &error);
-  ASSERT_NE(dialog, nullptr) << error;
-  EXPECT_FALSE(dialog->loadPanels("/nonexistent/plug-ins", &error));
-  EXPECT_NE(error.find("/nonexistent/plug-ins"), std::string::npos) << error;
+  const auto dialog = PrintDialog::open({"Queue1", productPpd(), std::nullopt}, nullptr, {});
+  ASSERT_TRUE(dialog) << dialog.error();
+  const Expected<void, std::string> loaded = (*dialog)->loadPanels("/nonexistent/plug-ins");
+  ASSERT_FALSE(loaded);
+  EXPECT_NE(loaded.error().find("/nonexistent/plug-ins"), std::string::npos) << loaded.error();
 }
 
 TEST(Opening, APpdThatCannotBeReadGivesNoDialog) {
@@ -112,9 +112,9 @@ TEST(Opening, APpdThatCannotBeReadGivesNoDialog) {
   const auto garbage = folder.path() / "garbage.ppd";
   std::ofstream{garbage} << "this is no PPD\n";
   for (const std::string& path : {garbage.string(), (folder.path() / "absent.ppd").string()}) {
-    std::string error;
-    EXPECT_EQ(PrintDialog::open({"Queue1", path, std::nullopt}, nullptr, {}, &error), nullptr);
-    EXPECT_NE(error.find(path), std::string::npos) << error;
+    const auto dialog = PrintDialog::open({"Queue1", path, std::nullopt}, nullptr, {});
+    ASSERT_FALSE(dialog);
+    EXPECT_NE(dialog.error().find(path), std::string::npos) << dialog.error();
   }
 }
 

@@ -202,8 +202,8 @@ TEST_F(WithSecurity, PasswordsStayOutOfTheOutputsAndTheSettingsFile) {
   ASSERT_TRUE(dialog_->runPrintStep().mayPrint);
   TemporaryFolder folder;
   const auto path = folder.path() / "settings.plist";
-  std::string error;
-  ASSERT_TRUE(saveSettingsFile(path.string(), dialog_->settings(), &error)) << error;
+  const Expected<void, std::string> saved = saveSettingsFile(path.string(), dialog_->settings());
+  ASSERT_TRUE(saved) << saved.error();
   std::stringstream file;
   file << std::ifstream{path}.rdbuf();
   for (const std::string& secret : {std::string{"Pa55word"}, std::string{"user-pass-1"},

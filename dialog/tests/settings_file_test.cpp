@@ -54,8 +54,10 @@ TEST(SettingsFile, KeepsEverySettingButThePasswordsAndIsForTheOwnerOnly) {
   TemporaryFolder folder;
   const auto path = folder.path() / "settings.plist";
   const auto settings = settingsWithPasswords();
-  std::string error;
-  ASSERT_TRUE(saveSettingsFile(path.string(), *settings, &error)) << error;
+  {
+    const Expected<void, std::string> done = saveSettingsFile(path.string(), *settings);
+    ASSERT_TRUE(done) << done.error();
+  }
 
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -67,7 +69,10 @@ TEST(SettingsFile, KeepsEverySettingButThePasswordsAndIsForTheOwnerOnly) {
   }
 
   host::PMPrintSettings back;
-  ASSERT_TRUE(loadSettingsFile(path.string(), back, &error)) << error;
+  {
+    const Expected<void, std::string> done = loadSettingsFile(path.string(), back);
+    ASSERT_TRUE(done) << done.error();
+  }
   const auto expected = cf::as<cf::Dictionary>(copyWithoutPasswords(cf::share(settings->value("vezel4"))));
   ASSERT_NE(expected, nullptr);
   ASSERT_NE(back.value("vezel4"), nullptr);
@@ -92,7 +97,10 @@ TEST(SettingsFile, KeepsEverySettingButThePasswordsAndIsForTheOwnerOnly) {
 
   // Saving again replaces the file and keeps its mode.
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-  ASSERT_TRUE(saveSettingsFile(path.string(), back, &error)) << error;
+  {
+    const Expected<void, std::string> done = saveSettingsFile(path.string(), back);
+    ASSERT_TRUE(done) << done.error();
+  }
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777U, 0600U);
 }
@@ -100,8 +108,7 @@ TEST(SettingsFile, KeepsEverySettingButThePasswordsAndIsForTheOwnerOnly) {
 TEST(SettingsFile, AMissingFileIsNoSettingsYetAndABadOneIsRefused) {
   TemporaryFolder folder;
   host::PMPrintSettings settings;
-  std::string error;
-  EXPECT_TRUE(loadSettingsFile((folder.path() / "absent.plist").string(), settings, &error));
+  EXPECT_TRUE(loadSettingsFile((folder.path() / "absent.plist").string(), settings));
   EXPECT_TRUE(settings.entries().empty());
 
   const auto garbage = folder.path() / "garbage.plist";
@@ -110,12 +117,11 @@ TEST(SettingsFile, AMissingFileIsNoSettingsYetAndABadOneIsRefused) {
   std::ofstream{array} << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<plist version=\"1.0\"><array><string>x</string></array></plist>\n";
   for (const auto& bad : {garbage, array, folder.path()}) {
-    error.clear();
-    EXPECT_FALSE(loadSettingsFile(bad.string(), settings, &error)) << bad;
-    EXPECT_NE(error.find(bad.string()), std::string::npos) << error;
+    const Expected<void, std::string> loaded = loadSettingsFile(bad.string(), settings);
+    ASSERT_FALSE(loaded) << bad;
+    EXPECT_NE(loaded.error().find(bad.string()), std::string::npos) << loaded.error();
   }
-  EXPECT_FALSE(saveSettingsFile((folder.path() / "no" / "such" / "folder").string(), settings,
-                                &error));
+  EXPECT_FALSE(saveSettingsFile((folder.path() / "no" / "such" / "folder").string(), settings));
 }
 
 // A dialog of `plugins` for the printer "Queue1" that starts from the settings file at `path` as
@@ -124,7 +130,10 @@ TEST(SettingsFile, AMissingFileIsNoSettingsYetAndABadOneIsRefused) {
 struct StartedDialog {
   StartedDialog(const std::string& path, const PluginFolder& plugins) {
     auto settings = std::make_shared<host::PMPrintSettings>();
-    if (!loadSettingsFile(path, *settings, &error)) return;
+    if (const Expected<void, std::string> loaded = loadSettingsFile(path, *settings); !loaded) {
+      error = loaded.error();
+      return;
+    }
     const cf::DictionaryRef stored = takeStoredValues(*settings, "Queue1");
     dialog = std::make_unique<OpenDialog>(plugins.path(), productPpd(), settings);
     if (!*dialog || stored == nullptr) return;
@@ -145,7 +154,6 @@ TEST(SettingsFile, ADialogStartsFromWhatTheLastOneSaved) {
   TemporaryFolder folder;
   const PluginFolder plugins{productBundles()};
   const auto path = (folder.path() / "settings.plist").string();
-  std::string error;
   {
     const OpenDialog first{plugins.path()};
     ASSERT_TRUE(first);
@@ -161,7 +169,10 @@ TEST(SettingsFile, ADialogStartsFromWhatTheLastOneSaved) {
     ASSERT_EQ(first->typeText(contract::kBoxNumber, *cf::str("0042")).status, ActionStatus::kDone);
     ASSERT_EQ(first->selectChoice("Staple", "2PL"), ActionStatus::kDone);
     ASSERT_TRUE(first->alerts().empty());
-    ASSERT_TRUE(saveSettingsFile(path, first->settings(), &error)) << error;
+    {
+    const Expected<void, std::string> done = saveSettingsFile(path, first->settings());
+    ASSERT_TRUE(done) << done.error();
+  }
   }
   const StartedDialog second{path, plugins};
   ASSERT_TRUE(second.dialog && *second.dialog);

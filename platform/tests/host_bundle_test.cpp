@@ -30,9 +30,8 @@ struct TableCase {
 class StringsTableFormat : public testing::TestWithParam<TableCase> {};
 
 TEST_P(StringsTableFormat, ReadsEveryEntry) {
-  std::string error;
-  const auto table = StringsTable::parse(GetParam().text, &error);
-  ASSERT_TRUE(table.has_value()) << error;
+  const auto table = StringsTable::parse(GetParam().text);
+  ASSERT_TRUE(table.has_value()) << table.error();
   EXPECT_EQ(table->count(), static_cast<long>(GetParam().entries.size()));
   for (const auto& [key, value] : GetParam().entries) {
     const cf::String* found = table->lookup(key);
@@ -73,9 +72,9 @@ struct BadTableCase {
 class StringsTableErrors : public testing::TestWithParam<BadTableCase> {};
 
 TEST_P(StringsTableErrors, GiveNothingAndTellWhere) {
-  std::string error;
-  EXPECT_FALSE(StringsTable::parse(GetParam().text, &error).has_value());
-  EXPECT_EQ(error, GetParam().error);
+  const auto table = StringsTable::parse(GetParam().text);
+  ASSERT_FALSE(table.has_value());
+  EXPECT_EQ(table.error(), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(

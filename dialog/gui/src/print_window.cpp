@@ -412,11 +412,8 @@ class PrintWindow::Impl {
     return outcome_;
   }
 
-  bool saveScreenshots(const std::string& folder, std::string* error) {
-    const auto fail = [&](std::string reason) {
-      if (error != nullptr) *error = std::move(reason);
-      return false;
-    };
+  Expected<void, std::string> saveScreenshots(const std::string& folder) {
+    const auto fail = [](std::string reason) { return Unexpected{std::move(reason)}; };
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
     if (failure) return fail("cannot make the folder " + folder + ": " + failure.message());
@@ -433,7 +430,7 @@ class PrintWindow::Impl {
       if (!waitForFrames(GTK_WIDGET(window_), 2)) return fail("the window did not draw " + name);
       if (!saveWidgetPicture(GTK_WIDGET(window_), path)) return fail("cannot write " + path);
     }
-    return true;
+    return {};
   }
 
   dialog::PrintDialog& dialog_;
@@ -471,8 +468,8 @@ GtkWindow* PrintWindow::message() const noexcept { return impl_->messages_->curr
 PrintWindow::Outcome PrintWindow::outcome() const noexcept { return impl_->outcome_; }
 PrintWindow::Outcome PrintWindow::run() { return impl_->run(); }
 
-bool PrintWindow::saveScreenshots(const std::string& folder, std::string* error) {
-  return impl_->saveScreenshots(folder, error);
+Expected<void, std::string> PrintWindow::saveScreenshots(const std::string& folder) {
+  return impl_->saveScreenshots(folder);
 }
 
 }  // namespace vezel4::gui

@@ -58,15 +58,17 @@ inline WindowStart withActions(std::function<void(dialog::PrintDialog&)> actions
 // dialog's alerts go to the window as vezel4-print hands them over.
 struct OpenWindow {
   explicit OpenWindow(const std::string& ppd, WindowStart start = {}) {
-    std::string error;
-    dialog = dialog::PrintDialog::open(
-        {start.queue.value_or("Queue1"), ppd, start.queue}, nullptr,
-        [this](const std::string& message) {
+    Expected<std::unique_ptr<dialog::PrintDialog>, std::string> opened = dialog::PrintDialog::open(
+        {start.queue.value_or("Queue1"), ppd, start.queue}, nullptr, [this](const std::string& message) {
           if (window) window->showAlert(message);
-        },
-        &error);
-    if (dialog == nullptr || !dialog->loadPanels(kPlugins, &error)) {
-      ADD_FAILURE() << error;
+        });
+    if (!opened) {
+      ADD_FAILURE() << opened.error();
+      return;
+    }
+    dialog = *std::move(opened);
+    if (const Expected<void, std::string> loaded = dialog->loadPanels(kPlugins); !loaded) {
+      ADD_FAILURE() << loaded.error();
       dialog.reset();
       return;
     }

@@ -42,6 +42,7 @@
 #include "cupsapi/ppd.h"
 #include "host/host.h"
 #include "panels/panel_bundles.h"
+#include "result/expected.h"
 #include "toolkit/toolkit.h"
 
 namespace vezel4::dialog {
@@ -148,11 +149,10 @@ class PrintDialog {
 
  public:
   // The dialog for `printer` with `settings` (made empty when null): the PPD opened and its
-  // defaults marked, the session, the page format. Null, with the reason in *error, when the PPD
-  // cannot be opened or read, or is no regular file (a FIFO is refused at once, never waited on).
-  [[nodiscard]] static std::unique_ptr<PrintDialog> open(
-      PrinterSetup printer, std::shared_ptr<host::PMPrintSettings> settings,
-      AlertObserver alertObserver, std::string* error);
+  // defaults marked, the session, the page format. The reason when the PPD cannot be opened or
+  // read, or is no regular file (a FIFO is refused at once, never waited on).
+  [[nodiscard]] static Expected<std::unique_ptr<PrintDialog>, std::string> open(
+      PrinterSetup printer, std::shared_ptr<host::PMPrintSettings> settings, AlertObserver alertObserver);
 
   PrintDialog(Private, PrinterSetup printer, cupsapi::PpdFile ppd,
               std::shared_ptr<host::PMPrintSettings> settings, AlertObserver alertObserver);
@@ -162,10 +162,9 @@ class PrintDialog {
   ~PrintDialog();
 
   // Offers the panels of every bundle in `folder`, in bundle order, each asked for its view.
-  // False, with the reason in *error, when the folder cannot be read or a bundle cannot be
-  // opened, has no plug-in, or cannot make its panel; a plug-in that offers no panel for the
-  // print dialog is passed over.
-  bool loadPanels(const std::string& folder, std::string* error);
+  // The reason when the folder cannot be read or a bundle cannot be opened, has no plug-in, or
+  // cannot make its panel; a plug-in that offers no panel for the print dialog is passed over.
+  [[nodiscard]] Expected<void, std::string> loadPanels(const std::string& folder);
 
   [[nodiscard]] const PrinterSetup& printer() const noexcept { return printer_; }
   [[nodiscard]] ppd_file_t& ppd() const noexcept { return *ppd_; }

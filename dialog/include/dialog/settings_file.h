@@ -25,6 +25,7 @@
 
 #include "cf/cf.h"
 #include "host/print.h"
+#include "result/expected.h"
 
 namespace vezel4::dialog {
 
@@ -36,16 +37,14 @@ inline constexpr std::size_t kMaxSettingsFileKeys = 10000;
 [[nodiscard]] cf::ObjectRef copyWithoutPasswords(const cf::ObjectRef& value);
 
 // Puts every top-level entry of the file at `path` that is no string into `settings` (containers
-// mutable, so the panels edit them in place). A missing file is no settings yet: true. False,
-// with the reason in *error, when the file cannot be read, is no regular file, is not trusted (see
-// above), is too large or has too many keys, or is no XML property list with a dictionary at its
-// root.
-bool loadSettingsFile(const std::string& path, host::PMPrintSettings& settings,
-                      std::string* error);
+// mutable, so the panels edit them in place). A missing file is no settings yet, and no failure.
+// The reason when the file cannot be read, is no regular file, is not trusted (see above), is too
+// large or has too many keys, or is no XML property list with a dictionary at its root.
+[[nodiscard]] Expected<void, std::string> loadSettingsFile(const std::string& path, host::PMPrintSettings& settings);
 
-// Writes the property-list entries of `settings` without passwords to `path` (mode 0600). False,
-// with the reason in *error, when it cannot be written.
-bool saveSettingsFile(const std::string& path, const host::PMPrintSettings& settings,
-                      std::string* error);
+// Writes the property-list entries of `settings` without passwords to `path` (mode 0600); the
+// reason when it cannot be written.
+[[nodiscard]] Expected<void, std::string> saveSettingsFile(const std::string& path,
+                                                           const host::PMPrintSettings& settings);
 
 }  // namespace vezel4::dialog

@@ -16,31 +16,22 @@ void FileDescriptor::reset(int fd) noexcept {
   fd_ = fd;
 }
 
-std::string RegularFile::failure() const {
-  if (isOpen()) return {};
-  return error != 0 ? std::strerror(error) : "not a regular file";
-}
+std::string FileFailure::text() const { return error != 0 ? std::strerror(error) : "not a regular file"; }
 
-RegularFile openRegularFile(const char* path) {
+Expected<RegularFile, FileFailure> openRegularFile(const char* path) {
   RegularFile file;
   // Opened without blocking, so that a FIFO without a writer cannot hold the open; only a regular
   // file is then kept, and in blocking mode again.
   FileDescriptor fd{::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (fd.get() < 0 || ::fstat(fd.get(), &file.info) != 0) {
-    file.error = errno;
-    return file;
-  }
-  if (!S_ISREG(file.info.st_mode)) return file;
+  if (fd.get() < 0 || ::fstat(fd.get(), &file.info) != 0) return Unexpected{FileFailure{errno}};
+  if (!S_ISREG(file.info.st_mode)) return Unexpected{FileFailure{0}};
   const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    file.error = errno;
-    return file;
-  }
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Unexpected{FileFailure{errno}};
   file.fd = std::move(fd);
   return file;
 }
 
-DataRef createDataWithContentsOfFileDescriptor(int fd, std::size_t limit) {
+Expected<DataRef, int> createDataWithContentsOfFileDescriptor(int fd, std::size_t limit) {
   if (limit > std::numeric_limits<std::uint32_t>::max()) limit = std::numeric_limits<std::uint32_t>::max();
   std::string bytes;
   char buffer[65536];
@@ -49,12 +40,9 @@ DataRef createDataWithContentsOfFileDescriptor(int fd, std::size_t limit) {
     if (n == 0) return Data::create(bytes);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return nullptr;
+      return Unexpected{errno};
     }
-    if (static_cast<std::size_t>(n) > limit - bytes.size()) {
-      errno = EFBIG;
-      return nullptr;
-    }
+    if (static_cast<std::size_t>(n) > limit - bytes.size()) return Unexpected{EFBIG};
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
 }

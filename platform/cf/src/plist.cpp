@@ -220,9 +220,9 @@ DataRef createXMLDataFromPropertyList(const Object& value) {
 DataRef createDataWithContentsOfURL(const URL& url) {
   const auto path = url.fileSystemPath();
   if (!path) return nullptr;
-  const RegularFile file = openRegularFile(path->c_str());
-  if (!file.isOpen()) return nullptr;
-  return createDataWithContentsOfFileDescriptor(file.fd.get(), std::numeric_limits<uint32_t>::max());
+  const Expected<RegularFile, FileFailure> file = openRegularFile(path->c_str());
+  if (!file) return nullptr;
+  return createDataWithContentsOfFileDescriptor(file->fd.get(), std::numeric_limits<uint32_t>::max()).value_or(nullptr);
 }
 
 DataRef createDataWithContentsOfFile(const String& path) {

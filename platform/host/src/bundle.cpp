@@ -94,11 +94,12 @@ const StringsTable* NSBundle::table(std::string_view name) {
   if (it == tables_.end()) {
     std::optional<StringsTable> loaded;
     if (const auto path = pathForResource(tableName, "strings")) {
-      std::string error;
-      loaded = StringsTable::parseFile(*path, &error);
-      if (!loaded) {
+      Expected<StringsTable, std::string> parsed = StringsTable::parseFile(*path);
+      if (parsed) {
+        loaded = *std::move(parsed);
+      } else {
         toolkit::NSLog("bundle %s: strings table %s: %s", path_.c_str(), path->c_str(),
-                       error.c_str());
+                       parsed.error().c_str());
       }
     }
     it = tables_.emplace(tableName, std::move(loaded)).first;

@@ -158,29 +158,20 @@ class Parser {
 
 StringsTable::StringsTable() : entries_(cf::MutableDictionary::create()) {}
 
-std::optional<StringsTable> StringsTable::parse(std::string_view bytes, std::string* error) {
+Expected<StringsTable, std::string> StringsTable::parse(std::string_view bytes) {
   std::string message;
   const auto text = decodeFile(bytes);
-  if (!text) {
-    if (error != nullptr) *error = "not UTF-8 or UTF-16 text";
-    return std::nullopt;
-  }
+  if (!text) return Unexpected{std::string{"not UTF-8 or UTF-16 text"}};
   StringsTable table;
-  if (!Parser{*text}.parse(*table.entries_, message)) {
-    if (error != nullptr) *error = std::move(message);
-    return std::nullopt;
-  }
+  if (!Parser{*text}.parse(*table.entries_, message)) return Unexpected{std::move(message)};
   return table;
 }
 
-std::optional<StringsTable> StringsTable::parseFile(const std::string& path, std::string* error) {
+Expected<StringsTable, std::string> StringsTable::parseFile(const std::string& path) {
   const auto data = cf::createDataWithContentsOfFile(path);
-  if (data == nullptr) {
-    if (error != nullptr) *error = "cannot be read";
-    return std::nullopt;
-  }
+  if (data == nullptr) return Unexpected{std::string{"cannot be read"}};
   const auto bytes = data->bytes();
-  return parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error);
+  return parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 cf::String* StringsTable::lookup(const cf::String& key) const {

@@ -71,23 +71,20 @@ EchoOff::~EchoOff() {
   restoreEndingSignals();
 }
 
-LineStatus readLine(std::istream& in, std::size_t maxLength, std::string& line) {
-  line.clear();
+Expected<std::string, LineFailure> readLine(std::istream& in, std::size_t maxLength) {
+  std::string line;
   bool any = false;
   char c = 0;
   while (in.get(c)) {
     any = true;
     if (c == '\n') break;
-    if (line.size() == maxLength) {
-      line.clear();
-      return LineStatus::kTooLong;
-    }
+    if (line.size() == maxLength) return Unexpected{LineFailure::kTooLong};
     line.push_back(c);
   }
-  if (in.bad()) return LineStatus::kReadError;
-  if (!any) return LineStatus::kNoInput;
+  if (in.bad()) return Unexpected{LineFailure::kReadError};
+  if (!any) return Unexpected{LineFailure::kNoInput};
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return LineStatus::kRead;
+  return line;
 }
 
 }  // namespace vezel4::terminal

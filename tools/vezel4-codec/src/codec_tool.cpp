@@ -168,15 +168,14 @@ Outcome decodePassword(std::string_view text, const codec::KeyTable& table) {
 // One line of the input without its LF (and a CR before it). Refuses an input that has no line at
 // all or a line longer than kMaxInputLine.
 Outcome readLine(std::istream& in) {
-  std::string line;
-  switch (terminal::readLine(in, kMaxInputLine, line)) {
-    case terminal::LineStatus::kRead:
-      return line;
-    case terminal::LineStatus::kTooLong:
+  Expected<std::string, terminal::LineFailure> line = terminal::readLine(in, kMaxInputLine);
+  if (line) return *std::move(line);
+  switch (line.error()) {
+    case terminal::LineFailure::kTooLong:
       return badInput("the input line is longer than " + std::to_string(kMaxInputLine) + " bytes");
-    case terminal::LineStatus::kReadError:
+    case terminal::LineFailure::kReadError:
       return failure("cannot read the standard input");
-    case terminal::LineStatus::kNoInput:
+    case terminal::LineFailure::kNoInput:
       break;
   }
   return badInput("nothing on the standard input");

@@ -112,7 +112,7 @@ class PrintWindow {
   // Presents the window and draws each tab in turn, as the user would show it, into
   // folder/<bundle>.png and folder/Summary.png, at the window's natural size. False, with the
   // reason in *error, when a picture cannot be made or written.
-  bool saveScreenshots(const std::string& folder, std::string* error);
+  [[nodiscard]] Expected<void, std::string> saveScreenshots(const std::string& folder);
 
   class Impl;
 

@@ -10,6 +10,7 @@
 
 #include "cf/api.h"
 #include "cf/values.h"
+#include "result/expected.h"
 
 namespace vezel4::cf {
 
@@ -35,28 +36,28 @@ class FileDescriptor {
   int fd_;
 };
 
-// A file opened by openRegularFile: open, or why not.
-struct VEZEL4_PLATFORM_API RegularFile {
-  FileDescriptor fd;    // open for reading, in blocking mode; none when the file is not open
+// A file opened by openRegularFile.
+struct RegularFile {
+  FileDescriptor fd;    // open for reading, in blocking mode
   struct stat info {};  // the status of the open file
-  int error = 0;        // the errno of a failed open or status; 0 when open or no regular file
+};
 
-  [[nodiscard]] bool isOpen() const noexcept { return fd.get() >= 0; }
-  // Why the file is not open: "not a regular file", or the system's text for `error`; empty when
-  // it is open.
-  [[nodiscard]] std::string failure() const;
+// Why openRegularFile did not open a file.
+struct VEZEL4_PLATFORM_API FileFailure {
+  int error = 0;  // the errno of a failed open or status; 0 for a file that is no regular file
+  // "not a regular file", or the system's text for `error`.
+  [[nodiscard]] std::string text() const;
 };
 
 // Opens the file at `path` (NUL-terminated; a relative path counts from the current folder) for
 // reading when it is a regular file. The open itself never waits (on a FIFO without a writer, a
 // device), and the type is checked on what was opened, so a FIFO, a device or a folder is refused
 // at once and never read.
-[[nodiscard]] VEZEL4_PLATFORM_API RegularFile openRegularFile(const char* path);
+[[nodiscard]] VEZEL4_PLATFORM_API Expected<RegularFile, FileFailure> openRegularFile(const char* path);
 
-// The bytes of the open descriptor `fd` from its offset to its end; null, with errno telling why,
-// when they cannot be read without error or are more than `limit` bytes (EFBIG; the limit is
-// capped at 4 GiB − 1).
-[[nodiscard]] VEZEL4_PLATFORM_API DataRef createDataWithContentsOfFileDescriptor(int fd,
-                                                                                std::size_t limit);
+// The bytes of the open descriptor `fd` from its offset to its end; the errno when they cannot be
+// read without error or are more than `limit` bytes (EFBIG; the limit is capped at 4 GiB − 1).
+[[nodiscard]] VEZEL4_PLATFORM_API Expected<DataRef, int> createDataWithContentsOfFileDescriptor(int fd,
+                                                                                               std::size_t limit);
 
 }  // namespace vezel4::cf

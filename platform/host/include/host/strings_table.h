@@ -19,19 +19,18 @@
 
 #include "cf/collections.h"
 #include "cf/string.h"
+#include "result/expected.h"
 
 namespace vezel4::host {
 
 class VEZEL4_PLATFORM_API StringsTable {
  public:
-  // The table in `bytes` (a whole file), or nothing when it is not a strings table; then
-  // `error`, when given, tells the line and the reason ("line 3: expected '='").
-  [[nodiscard]] static std::optional<StringsTable> parse(std::string_view bytes,
-                                                         std::string* error = nullptr);
-  // The same for the file at `path` (a file that cannot be read or is no regular file gives
-  // nothing, without waiting on it).
-  [[nodiscard]] static std::optional<StringsTable> parseFile(const std::string& path,
-                                                             std::string* error = nullptr);
+  // The table in `bytes` (a whole file), or why it is no strings table: the line and the reason
+  // ("line 3: expected '='").
+  [[nodiscard]] static Expected<StringsTable, std::string> parse(std::string_view bytes);
+  // The same for the file at `path` (a file that cannot be read or is no regular file is refused,
+  // without waiting on it).
+  [[nodiscard]] static Expected<StringsTable, std::string> parseFile(const std::string& path);
 
   // The value of `key` (borrowed from the table), or null.
   [[nodiscard]] cf::String* lookup(const cf::String& key) const;

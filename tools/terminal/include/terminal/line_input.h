@@ -8,6 +8,8 @@
 
 #include <termios.h>
 
+#include "result/expected.h"
+
 namespace vezel4::terminal {
 
 // Switches the echo of the terminal on standard input off while it lives (nothing when standard
@@ -26,16 +28,16 @@ class EchoOff {
   bool active_ = false;
 };
 
-enum class LineStatus {
-  kRead,       // a line (maybe empty) was read
+// Why no line was read.
+enum class LineFailure {
   kNoInput,    // the input ended before any byte
   kTooLong,    // the line is longer than the limit; nothing of it is kept
   kReadError,  // the input could not be read
 };
 
-// One line of `in` into `line`, without its LF (and a CR before it), of at most `maxLength`
+// One line of `in` (maybe empty), without its LF (and a CR before it), of at most `maxLength`
 // bytes. Reads up to and with the LF, or to the end of the input; a line that is too long stops
 // the reading where it passes the limit.
-[[nodiscard]] LineStatus readLine(std::istream& in, std::size_t maxLength, std::string& line);
+[[nodiscard]] Expected<std::string, LineFailure> readLine(std::istream& in, std::size_t maxLength);
 
 }  // namespace vezel4::terminal
