@@ -5,8 +5,9 @@
 // box without one, stored, labelled and looked up under its PPD keyword. Its bundle lists every
 // option once (FeatureOption: outlet, label outlet, keyword, IDs), in the page's order, as a
 // constexpr array; FeatureTables makes the three tables of panel.h from that list and
-// FeaturePanel connects the outlets it names. A new option is one row of the list (plus its nib
-// objects, strings and PPD lines).
+// FeaturePanel connects the outlets it names; the bundle's classes and entry point are made from
+// the list by the build (vezel4_add_panel FEATURE, panels/CMakeLists.txt). A new option is one row
+// of the list (plus its nib objects, strings and PPD lines).
 //
 // The tables, as every feature panel has them:
 //   panelRows       the controls in the page's order, then the labels in the same order

@@ -1,6 +1,8 @@
 #pragma once
-// The static tables of the Finishing panel (bundle FinishingPanel), for the panel itself and for
-// tests and benchmarks that work on the real tables.
+// The Finishing panel (bundle FinishingPanel): four check boxes and six pop-ups bound to the
+// printer's finisher options, each pop-up with its label. Its row list and log lines, from which
+// the build makes its classes (vezel4_add_panel), and its static tables, for the panel itself and
+// for tests and benchmarks that work on the real tables.
 //
 // The page's options, one row each in the page's order, make every table (panelkit/
 // feature_panel.h); each option's PPD keyword is also its settings key, its label key and its
@@ -25,6 +27,11 @@ inline constexpr panelkit::FeatureOption kFinishingOptions[] = {
     panelkit::popUpOption("foldPopUp", "foldStaticText", "Fold", 309, 359),
     panelkit::checkBoxOption("centerEraseCheckBox", "CenterErase", 310),
 };
+
+// The panel's log lines (NSLog).
+inline constexpr panelkit::PanelLogLines kFinishingLog{.updateUI = "[Finishing]updateUI",
+                                                       .restoreValues = "[Finishing]restoreValuesAndReturnError",
+                                                       .summaryInfo = "[Finishing]summaryInfo"};
 
 // Each pop-up's label follows it in the control table.
 using FinishingTables =

@@ -1,6 +1,8 @@
 #pragma once
-// The static tables of the Image quality panel (bundle ImageLayoutPanel), for the panel itself
-// and for tests and benchmarks that work on the real tables.
+// The Image quality panel (bundle ImageLayoutPanel): twelve pop-ups bound to the printer's image
+// processing options, each with its label. Its row list and log lines, from which the build makes
+// its classes (vezel4_add_panel), and its static tables, for the panel itself and for tests and
+// benchmarks that work on the real tables.
 //
 // The page's options, one row each in the page's order, make every table (panelkit/
 // feature_panel.h); each option's PPD keyword is also its settings key, its label key and its
@@ -36,6 +38,12 @@ inline constexpr panelkit::FeatureOption kImageLayoutOptions[] = {
     panelkit::popUpOption("graphicSmoothingPopUp", "graphicSmoothingStaticText",
                           "GraphicSmoothing", 211, 261),
 };
+
+// The panel's log lines (NSLog).
+inline constexpr panelkit::PanelLogLines kImageLayoutLog{
+    .updateUI = "[ImageLayout]updateUI",
+    .restoreValues = "[ImageLayoutTable]restoreValuesAndReturnError",
+    .summaryInfo = "[ImageLayoutTable]summaryInfo"};
 
 // The labels follow all the pop-ups in the control table.
 using ImageLayoutTables =

@@ -1,6 +1,8 @@
 #pragma once
-// The static tables of the Paper setup panel (bundle SetupPanel), for the panel itself and for
-// tests and benchmarks that work on the real tables.
+// The Paper setup panel (bundle SetupPanel): seven pop-ups for the media type, the covers and
+// their trays and the transparency interleaving, each with its label. Its row list and log lines,
+// from which the build makes its classes (vezel4_add_panel), and its static tables, for the panel
+// itself and for tests and benchmarks that work on the real tables.
 //
 // The page's options, one row each in the page's order, make every table (panelkit/
 // feature_panel.h); each option's PPD keyword is also its settings key, its label key and its
@@ -28,6 +30,11 @@ inline constexpr panelkit::FeatureOption kSetupOptions[] = {
                           "TransparencyInterleave", 105, 155),
     panelkit::popUpOption("ohpOpTrayPopUp", "ohpOpTrayStaticText", "OHPOpTray", 106, 156),
 };
+
+// The panel's log lines (NSLog).
+inline constexpr panelkit::PanelLogLines kSetupLog{.updateUI = "[Setup]updateUI",
+                                                   .restoreValues = "[Setup]restoreValuesAndReturnError",
+                                                   .summaryInfo = "[Setup]summaryInfo"};
 
 // The labels follow all the pop-ups in the control table.
 using SetupTables =
