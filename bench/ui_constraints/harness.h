@@ -4,8 +4,6 @@
 // and the three figures it times: a panel's creation-time constraint work, one refresh of its
 // controls, and libcups ppdConflicts on the same marks.
 
-#include <cups/ppd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>

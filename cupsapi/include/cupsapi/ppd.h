@@ -2,14 +2,13 @@
 // The one place where the project calls the PPD functions of libcups. They are deprecated in
 // CUPS 2.x but complete; every caller goes through these wrappers so the deprecation stays here.
 
-#include <cups/ppd.h>
-
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cupsapi/options.h"
+#include "cupsapi/ppd_types.h"
 
 namespace vezel4::cupsapi {
 

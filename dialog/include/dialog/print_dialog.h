@@ -26,8 +26,6 @@
 // One dialog at a time: the dialog installs the process's alert presenter for its lifetime. All of
 // it runs on the thread that made it (the panels' one user-interface thread).
 
-#include <cups/ppd.h>
-
 #include <cstddef>
 #include <functional>
 #include <memory>

@@ -30,13 +30,12 @@
 // take; a typed password when the key table cannot be used. The refusal is one line that names
 // the option and what is wrong, never a password or a password text.
 
-#include <cups/ppd.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "cupsapi/options.h"
+#include "cupsapi/ppd_types.h"
 #include "result/expected.h"
 
 namespace vezel4::filter {

@@ -13,11 +13,10 @@
 // Problems are logged (NSLog) and skipped; nothing stops the panel. Every function accepts null
 // arguments. Rows whose control is missing or not of the row's kind are skipped.
 
-#include <cups/ppd.h>
-
 #include <string_view>
 
 #include "cf/cf.h"
+#include "cupsapi/ppd_types.h"
 #include "panelkit/control_table.h"
 
 namespace vezel4::panelkit {

@@ -15,8 +15,6 @@
 // values of its own. Every operation accepts a null table or row and then does nothing, or
 // answers null, false or -1 (each function says which).
 
-#include <cups/ppd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "cf/string.h"
+#include "cupsapi/ppd_types.h"
 #include "host/system.h"
 #include "panelkit/ppd_option.h"
 #include "toolkit/controls.h"

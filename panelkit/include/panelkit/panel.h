@@ -32,8 +32,6 @@
 // Everything runs on the dialog's user-interface thread. A panel must be owned by a
 // std::shared_ptr before initWithCallback (the nib's controls reach it through a weak reference).
 
-#include <cups/ppd.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +41,7 @@
 #include <vector>
 
 #include "cf/cf.h"
+#include "cupsapi/ppd_types.h"
 #include "host/bundle.h"
 #include "host/plugin.h"
 #include "panelkit/control_table.h"

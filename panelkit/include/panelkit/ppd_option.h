@@ -15,14 +15,13 @@
 // (GetCFStringEncodingFromPPD) is not used for them. A text that cannot be decoded stays null,
 // and every reader treats a null string as no match.
 
-#include <cups/ppd.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "cf/string.h"
+#include "cupsapi/ppd_types.h"
 #include "host/print.h"
 #include "host/system.h"
 

@@ -23,13 +23,12 @@
 // valid until the release. Controls are borrowed from the control table. The engine never shows
 // a message; its trace lines go to the switched-off trace facility.
 
-#include <cups/ppd.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "cf/string.h"
+#include "cupsapi/ppd_types.h"
 
 namespace vezel4::panelkit {
 

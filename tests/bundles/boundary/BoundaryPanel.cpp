@@ -14,8 +14,6 @@
 // - summaryInfo reports how many panels this copy of the bundle has made ("Panels made") and the
 //   system version the bundle's Gestalt answers ("System version", absent when unavailable).
 
-#include <cups/ppd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <memory>

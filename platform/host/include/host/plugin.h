@@ -6,8 +6,6 @@
 // plug-in offers its panels, which the dialog then drives through the PDEPanel methods, all on
 // the dialog's one user-interface thread.
 
-#include <cups/ppd.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "cf/cf.h"
+#include "cupsapi/ppd_types.h"
 #include "host/bundle.h"
 #include "host/print.h"
 #include "toolkit/object.h"

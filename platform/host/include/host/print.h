@@ -6,8 +6,6 @@
 // the plug-in callback (host/plugin.h); the PM… calls take and give borrowed pointers and report
 // with a status: noErr, paramErr for a missing argument, or one of the kPM… statuses below.
 
-#include <cups/ppd.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +14,7 @@
 #include <string_view>
 
 #include "cf/cf.h"
+#include "cupsapi/ppd_types.h"
 #include "host/system.h"
 #include "toolkit/object.h"
 
