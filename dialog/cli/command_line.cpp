@@ -256,12 +256,8 @@ std::optional<std::uint32_t> hexVersion(std::string_view text) {
   return value;
 }
 
-// Something converted, or the reason it could not be.
-template <class Value>
-using Converted = Expected<Value, std::string>;
-
 // One occurrence of an action option, checked and split into an Action.
-Converted<Action> actionOf(std::string_view flag, const std::string& value) {
+Expected<Action, std::string> actionOf(std::string_view flag, const std::string& value) {
   Action action;
   action.argument = std::string{flag} + (flag == "--landscape" ? "" : " " + value);
   const auto fail = [&](const std::string& reason) { return Unexpected{action.argument + ": " + reason}; };
@@ -314,7 +310,7 @@ Converted<Action> actionOf(std::string_view flag, const std::string& value) {
 
 // The actions in the order they were given: the n-th occurrence of an option is its n-th value.
 // The reason of the first that cannot be an action, if one cannot.
-Converted<std::vector<Action>> actionsOf(const CLI::App& app, const Given& given) {
+Expected<std::vector<Action>, std::string> actionsOf(const CLI::App& app, const Given& given) {
   std::vector<Action> actions;
   std::map<const CLI::Option*, std::size_t> taken;
   for (const CLI::Option* option : app.parse_order()) {
@@ -323,7 +319,7 @@ Converted<std::vector<Action>> actionsOf(const CLI::App& app, const Given& given
     const std::size_t index = taken[option]++;
     const auto& results = option->results();
     const std::string value = index < results.size() ? results[index] : std::string{};
-    Converted<Action> action = actionOf(flag->second, value);
+    Expected<Action, std::string> action = actionOf(flag->second, value);
     if (!action) return Unexpected{std::move(action).error()};
     actions.push_back(*std::move(action));
   }
@@ -336,13 +332,13 @@ std::optional<std::string> givenText(const std::string& text) {
 }
 
 // The invocation the parsed command line asks for, or the reason it is none.
-Converted<Invocation> invocationOf(const CLI::App& app, const Given& given) {
+Expected<Invocation, std::string> invocationOf(const CLI::App& app, const Given& given) {
   Invocation invocation;
   invocation.gui = app.count("--gui") > 0;
   if (given.ppd.empty() && given.queue.empty() && !invocation.gui) {
     return Unexpected{std::string{"--ppd FILE or --queue NAME is required"}};
   }
-  Converted<std::vector<Action>> actions = actionsOf(app, given);
+  Expected<std::vector<Action>, std::string> actions = actionsOf(app, given);
   if (!actions) return Unexpected{std::move(actions).error()};
   invocation.actions = *std::move(actions);
 
@@ -387,7 +383,7 @@ Expected<Invocation, int> parseCommandLine(std::span<const std::string> args, st
   Given given;
   declareOptions(app, given);
   if (const Expected<void, int> parsed = parse(app, args, out, err); !parsed) return Unexpected{parsed.error()};
-  Converted<Invocation> invocation = invocationOf(app, given);
+  Expected<Invocation, std::string> invocation = invocationOf(app, given);
   if (!invocation) return usage(err, invocation.error());
   return *std::move(invocation);
 }
