@@ -37,8 +37,10 @@ VARYING = re.compile(r"^(job-uuid|job-originating-host-name|date-time-at-\w+|tim
 
 def client(args: argparse.Namespace, cups: PrivateCups, extra: list[str]) -> subprocess.CompletedProcess:
     home = cups.root / "home"
-    home.mkdir(exist_ok=True)
-    env = dict(cups.environment(), HOME=str(home), QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(home))
+    runtime = home / "runtime"
+    runtime.mkdir(parents=True, exist_ok=True)
+    runtime.chmod(0o700)  # as Qt wants its runtime folder
+    env = dict(cups.environment(), HOME=str(home), QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(runtime))
     return subprocess.run(
         [str(args.xvfb_run), "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp", str(args.client),
          "--printer", QUEUE, *extra],
