@@ -17,7 +17,8 @@ device at every page (page_device.py). The cases:
   the standard control is a booklet;
 - the job that asks for nothing, by lp and by IPP, which keeps the printer's defaults;
 - queues whose administrator set defaults (as -default job attributes, and into the PPD), which
-  neither print-quality nor print-color-mode overrides;
+  neither print-quality nor print-color-mode overrides, and print-color-mode-default=monochrome,
+  which a client's request for colour overrides;
 - standard attributes that would print as something else, refused with their message.
 
 Usage: standard_controls_e2e.py --filter PATH --ppd PATH --program PATH --plugins DIR [--keep]
@@ -222,6 +223,12 @@ def fixed_cases(panels) -> list[Case]:
                             ("IPP print-quality=normal", {"ipp": ["enum print-quality 4"]}),
                             ("IPP print-quality=high", {"ipp": ["enum print-quality 5"]}),
                             ("lp print-color-mode=monochrome", {"lp": {"print-color-mode": "monochrome"}}))],
+        # Black and white as the queue's default of the standard control: a client may still
+        # ask for colour.
+        Case("queue print-color-mode-default=monochrome: lp, nothing asked", {"ProcessColorModel": "/DeviceGray"},
+             lp={}, defaults={"print-color-mode-default": "monochrome"}),
+        Case("queue print-color-mode-default=monochrome: IPP print-color-mode=color", {},
+             ipp=["keyword print-color-mode color"], defaults={"print-color-mode-default": "monochrome"}),
         # What would print as something else is refused with its message.
         Case("refused: media-source on its own", {}, lp={"media-source": "tray-2"},
              refused="media-source: tray-2 reaches this printer only inside media-col, or as the option "
