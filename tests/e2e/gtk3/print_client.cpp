@@ -11,8 +11,9 @@
 //   LABEL      the option's text as the dialog shows it ("Secure Print ID")
 //   --type-secret  types the next line of standard input (a password stays off the command line)
 //   --screenshot   after the values are in, draws the dialog into PNG and closes it without printing
-// Standard output: one "printer: NAME" line for every printer the dialog can offer, then
-// "sent" once the job is handed to CUPS. Exit status 0 done, 1 a step failed (said on standard
+// Standard output: one "printer: NAME" line for every printer the dialog can offer; once the
+// values are in, "conflicts: yes" or "conflicts: no" (whether the dialog says that some of its
+// settings conflict); then "sent" once the job is handed to CUPS. Exit status 0 done, 1 a step failed (said on standard
 // error), 2 usage.
 
 #include <X11/Xlib.h>
@@ -246,6 +247,17 @@ void typeInto(GtkWidget* dialog, const Choice& typed) {
   if (gtk_entry_get_text(GTK_ENTRY(entry)) != text) fail("the entry of \"" + typed.label + "\" did not take the text");
 }
 
+// Whether the dialog shows its line that some of the chosen settings conflict (the PPD's
+// constraints, as GTK's CUPS backend applies them).
+bool showsConflicts(GtkWidget* dialog) {
+  settle();
+  for (GtkWidget* widget : descendants(dialog, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) {
+    const std::string text = gtk_label_get_text(GTK_LABEL(widget));
+    if (text.find("conflict") != std::string::npos && gtk_widget_is_visible(widget)) return true;
+  }
+  return false;
+}
+
 GtkWidget* printButton(GtkWidget* dialog) {
   for (GtkWidget* widget : descendants(dialog, [](GtkWidget* w) { return GTK_IS_BUTTON(w); })) {
     const char* label = gtk_button_get_label(GTK_BUTTON(widget));
@@ -360,6 +372,8 @@ int main(int argc, char** argv) {
 
   for (const Choice& choice : request->choices) choose(dialog, choice);
   for (const Choice& typed : request->typed) typeInto(dialog, typed);
+  std::cout << "conflicts: " << (showsConflicts(dialog) ? "yes" : "no") << '\n';
+  std::cout.flush();
 
   if (!request->screenshot.empty()) {
     saveScreenshot(dialog, request->screenshot);
