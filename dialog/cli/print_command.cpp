@@ -377,6 +377,9 @@ int Run::runWindow() {
 
 int Run::operator()() {
   host::setSystemVersion(invocation_.systemVersion.value_or(host::kHostSystemVersion));
+  // --json is the same in every language: the panels, the PPD's texts and every other output of
+  // this run are English then.
+  if (invocation_.json) host::setPreferredLanguages(std::vector<std::string>{"C"});
   if (invocation_.gui) {
     if (!gui::openDisplay()) {
       return fail(kExitFailure,

@@ -439,7 +439,7 @@ class Outputs(unittest.TestCase):
         with tempfile.TemporaryDirectory() as scratch:
             ppd = Path(scratch) / "controls.ppd"
             ppd.write_bytes(ARGS.ppd.read_bytes().replace(
-                b"*MediaType Plain/Plain Paper (64-105 g/m", b"*MediaType Plain/Plain<1B>[31m<07> <9B>(", 1))
+                b"*MediaType Plain/Plain Paper (64-105 gsm", b"*MediaType Plain/Plain<1B>[31m<07> <9B>(", 1))
             common = ["--plugins", str(ARGS.bundles), "--ppd", str(ppd)]
             done = run(*common, "--check", "OVAuthentication", "--user", "private", "--type",
                        "user-name=j\u009b2Jdoe", "--show", "--summary", "--json")

@@ -135,6 +135,11 @@ std::optional<std::string> chooseLanguage(std::span<const std::string> preferred
   return std::nullopt;
 }
 
+std::string languageTag(std::string_view name) {
+  const std::vector<std::string> tags = tagsOf(name);
+  return tags.empty() ? std::string{} : tags.front();
+}
+
 std::string posixLanguageName(std::string_view tag) {
   if (tag == "zh-Hans") return "zh_CN";
   if (tag == "zh-Hant") return "zh_TW";

@@ -58,6 +58,10 @@ VEZEL4_PLATFORM_API void setPreferredLanguages(std::optional<std::vector<std::st
 [[nodiscard]] VEZEL4_PLATFORM_API std::optional<std::string> chooseLanguage(
     std::span<const std::string> preferred, std::span<const std::string> available);
 
+// The tag of one language name (a LANGUAGE entry, a locale name, a *cupsLanguages entry): its
+// most specific tag ("fr_CA", "zh-Hans" for "zh_CN"), "en" for English, empty for no language.
+[[nodiscard]] VEZEL4_PLATFORM_API std::string languageTag(std::string_view name);
+
 // The name a tag has in the POSIX world (gettext's catalogue folders, a PPD's *cupsLanguages and
 // "ll." translations): "zh-Hans" is "zh_CN", "zh-Hant" is "zh_TW", every other tag is itself.
 [[nodiscard]] VEZEL4_PLATFORM_API std::string posixLanguageName(std::string_view tag);
