@@ -22,8 +22,10 @@
 #include "dialog/print_job.h"
 #include "dialog/settings_file.h"
 #include "dialog/stored_values.h"
+#include "dialog/translation.h"
 #include "gui/print_window.h"
 #include "gui/queue_chooser.h"
+#include "host/languages.h"
 #include "host/system.h"
 #include "toolkit/log.h"
 #include "terminal/line_input.h"
@@ -388,6 +390,10 @@ int Run::operator()() {
     }
     errorWindows_ = !invocation_.screenshot;
   }
+  // After gtk_init, which sets the locale: the window's texts and the words of --show follow the
+  // panels' language.
+  dialog::useInterfaceLanguage(
+      dialog::defaultLocations(context_.executable, dialog::configuredLayout()).catalogues);
   int status = kExitDone;
   if (!openDialog(&status)) return status;
   for (const Action& action : invocation_.actions) {
