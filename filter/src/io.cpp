@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace vezel4::filter {
 namespace {
@@ -110,6 +113,27 @@ int FdSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
     if (const int error = errno; !retryWrite(fd_, error)) return error;
   }
   return 0;
+}
+
+bool awaitReader(int fd, const CancelFlag* cancel, std::chrono::milliseconds limit) noexcept {
+  using namespace std::chrono;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return true;
+  const auto deadline = steady_clock::now() + limit;
+  // The kernel tells no writer when a pipe empties: it is looked at, at first often (a reader
+  // that is running takes the bytes within microseconds), then every few milliseconds.
+  nanoseconds pause = microseconds{20};
+  for (;;) {
+    int unread = 0;
+    if (::ioctl(fd, FIONREAD, &unread) != 0) return false;
+    if (unread == 0) return true;
+    pollfd watch{fd, 0, 0};  // POLLERR comes unasked once no reader is left
+    if (::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLERR | POLLHUP)) != 0) return false;
+    if (cancelled(cancel) || steady_clock::now() >= deadline) return false;
+    const timespec wait{0, static_cast<long>(pause.count())};
+    ::nanosleep(&wait, nullptr);  // a signal cuts it short, and the cancel is seen next round
+    pause = std::min<nanoseconds>(pause * 2, milliseconds{5});
+  }
 }
 
 ReadResult MemorySource::read(std::span<char> into) noexcept {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <new>
@@ -33,6 +34,17 @@ void installSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+// A failed job's "ERROR:" line must be the job's message: the filter leaves only once the
+// spooler has read it (io.h, awaitReader), and never hangs on a spooler that does not read it.
+// A cancelled job leaves at once: its message is the spooler's own.
+int leave(int status) {
+  constexpr std::chrono::seconds kStatusReadLimit{10};
+  if (status != 0 && cancelRequested == 0) {
+    static_cast<void>(vezel4::filter::awaitReader(STDERR_FILENO, &cancelRequested, kStatusReadLimit));
+  }
+  return status;
+}
+
 int filter(int argc, char* argv[], vezel4::filter::ByteSink& errors) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   vezel4::filter::FdSource input{STDIN_FILENO, &cancelRequested};
@@ -50,11 +62,11 @@ int main(int argc, char* argv[]) {
   installSignalHandlers();
   vezel4::filter::FdSink errors{STDERR_FILENO};
   try {
-    return filter(argc, argv, errors);
+    return leave(filter(argc, argv, errors));
   } catch (const std::bad_alloc&) {
     // The C++ runtime's one way of saying that memory ran out: the job ends as a failure the
     // spooler reports, with what was left unwritten dropped.
     static_cast<void>(errors.write(std::string_view{"ERROR: out of memory\n"}));  // nowhere left to report
-    return 1;
+    return leave(1);
   }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -178,6 +179,74 @@ TEST(FdSink, WaitsForANonBlockingPipeToTakeMore) {
   reader.join();
   ::close(fds[0]);
   EXPECT_TRUE(received == sent);
+}
+
+// The spooler's status pipe: a failing filter leaves once its last line has been read, not
+// before, however late the reader comes.
+TEST(AwaitReader, ReturnsOnlyOnceTheReaderHasTakenEveryByte) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string line = "ERROR: the job's own message\n";
+  ASSERT_EQ(::write(fds[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  std::atomic<bool> reading{false};
+  std::string received;
+  std::thread reader{[&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    reading = true;  // before the bytes leave the pipe
+    char buffer[8];  // in small pieces, as a reader with little room left takes them
+    while (received.size() < line.size()) {
+      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+  }};
+  EXPECT_TRUE(awaitReader(fds[1], nullptr, std::chrono::seconds(30)));
+  EXPECT_TRUE(reading);
+  reader.join();
+  EXPECT_EQ(received, line);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+// It never hangs: not on a pipe nobody reads (until the limit), not once the reader is gone or
+// the job is cancelled (at once); a file is no pipe and holds what was written.
+TEST(AwaitReader, GivesUpWhereNoReaderWillTakeTheBytes) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    bool closeReader;
+    CancelFlag cancel;
+    milliseconds limit;
+  };
+  const Case cases[] = {
+      {"nobody reads", false, 0, milliseconds(200)},
+      {"the reader is gone", true, 0, milliseconds(20000)},
+      {"the job is cancelled", false, 1, milliseconds(20000)},
+  };
+  std::signal(SIGPIPE, SIG_IGN);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "ERROR: x\n", 9), 9);
+    if (c.closeReader) ::close(fds[0]);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(awaitReader(fds[1], &c.cancel, c.limit));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(waited, milliseconds(10000));
+    if (c.limit < milliseconds(1000)) {
+      EXPECT_GE(waited, c.limit);
+    }
+    if (!c.closeReader) ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  char path[] = "/tmp/vezel4-await-XXXXXX";
+  const int file = ::mkstemp(path);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::write(file, "ERROR: x\n", 9), 9);
+  EXPECT_TRUE(awaitReader(file, nullptr, milliseconds(20000)));
+  ::close(file);
+  ::unlink(path);
 }
 
 TEST(Output, ReportsTheFirstWriteErrorOfARealDescriptor) {

@@ -4,6 +4,7 @@ jobs, and the command lines and environments of the processes while the jobs fil
     secrets = Secrets()
     secrets.add(codec, "Pa55word")                   # every form the password takes on the way
     watcher = OtherUser(cups)                        # subscribes to every event first
+    spoofer = OtherUser(cups, claim="root")          # the same user, under root's name
     ...                                              # jobs submitted to gated queues
     seen = watcher.look(job_ids)                     # as OTHER_USER, while the jobs are held
     problems = secrets.found_in(seen.everything())   # none when nothing leaked
@@ -31,12 +32,13 @@ HELD_JOB = b"".join([b"%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n"
                        for i in range(20000)]
                     + [b"showpage\n%%EOF\n"])
 
+# The name the request claims ($claim: ipptool's own $user, the caller's login, wins over a -d).
 OPERATION_ATTRIBUTES = """\
   GROUP operation-attributes-tag
   ATTR charset attributes-charset utf-8
   ATTR naturalLanguage attributes-natural-language en
   ATTR uri printer-uri $uri
-  ATTR name requesting-user-name $user
+  ATTR name requesting-user-name $claim
 """
 TESTS = {
     "subscribe": """{
@@ -124,11 +126,13 @@ class Seen:
 
 
 class OtherUser:
-    """OTHER_USER on the spooler: subscribed to every event from the start."""
+    """OTHER_USER on the spooler, its requests sent under the name `claim` (requesting-user-name,
+    which any client may set as it likes): subscribed to every event from the start."""
 
-    def __init__(self, cups: PrivateCups):
+    def __init__(self, cups: PrivateCups, claim: str = OTHER_USER):
         self.cups = cups
-        folder = cups.root / "other-user"
+        self.claim = claim
+        folder = cups.root / ("other-user" if claim == OTHER_USER else f"other-user-as-{claim}")
         folder.mkdir(exist_ok=True)
         for name, text in TESTS.items():
             (folder / f"{name}.test").write_text(text)
@@ -140,27 +144,30 @@ class OtherUser:
         self.subscription = match.group(1).decode()
 
     def ipp(self, test: str, uri: str | None = None, **variables: str) -> bytes:
-        defines = [arg for key, value in dict(user=OTHER_USER, **variables).items()
+        defines = [arg for key, value in dict(claim=self.claim, **variables).items()
                    for arg in ("-d", f"{key}={value}")]
         done = as_other_user("ipptool", "-tv", *defines, uri or self.cups.uri(),
                              str(self.folder / f"{test}.test"), timeout=30)
         return done.stdout + done.stderr
 
     def look(self, job_ids: set[int], sampling_rounds: int = 20) -> Seen:
-        """Every read of jobs the spooler offers OTHER_USER, and the processes sampled."""
+        """Every read of jobs the spooler offers OTHER_USER, and the processes sampled (none with
+        no rounds)."""
         seen = Seen()
-        sampled = as_other_user(PYTHON, "-c", SAMPLER, str(sampling_rounds), timeout=60)
-        for entry in sampled.stdout.split(b"\0"):
-            if entry:
-                kind, _, data = entry.partition(b" ")
-                seen.processes.append((kind.decode(), data.split(b"\x01")))
+        if sampling_rounds:
+            sampled = as_other_user(PYTHON, "-c", SAMPLER, str(sampling_rounds), timeout=60)
+            for entry in sampled.stdout.split(b"\0"):
+                if entry:
+                    kind, _, data = entry.partition(b" ")
+                    seen.processes.append((kind.decode(), data.split(b"\x01")))
         seen.answers["Get-Jobs"] = self.ipp("jobs")
         seen.answers["Get-Notifications"] = self.ipp("notifications", subscription=self.subscription)
         for job_id in sorted(job_ids):
             seen.answers[f"Get-Job-Attributes {job_id}"] = self.ipp("job", job_id=str(job_id))
             seen.answers[f"CUPS-Get-Document {job_id}"] = self.ipp("document", job_id=str(job_id))
         env = dict(os.environ, CUPS_SERVER=self.cups.server)
-        for command in (["lpstat", "-l", "-o"], ["lpstat", "-W", "all", "-l", "-o"]):
+        for command in (["lpstat", "-U", self.claim, "-l", "-o"],
+                        ["lpstat", "-U", self.claim, "-W", "all", "-l", "-o"]):
             done = as_other_user(*command, env=env, timeout=30)
             seen.answers[" ".join(command)] = done.stdout + done.stderr
         return seen

@@ -6,7 +6,7 @@ Root prints jobs of every password kind with vezel4-print (the command line, the
 PDF document) and through vezel4-codec prepare and lp, each to a queue whose backend holds it while
 it filters. Meanwhile the unprivileged OTHER_USER reads everything the spooler tells it of jobs
 (Get-Jobs and Get-Job-Attributes with every attribute, lpstat, lpq, the notifications of a
-subscription made beforehand, the documents) and samples the command lines and environments of
+subscription made beforehand, the documents), as itself and under root's name, and samples the command lines and environments of
 the processes; none may hold a password in any of its forms, and neither may cupsd's debug log.
 Then the printer must still receive the right HOLDKEY, OVUSERKEY and OVSECTIONKEY; every job
 attribute must keep to its IPP syntax; and blocks forged or replayed by OTHER_USER must give no
@@ -136,11 +136,23 @@ class Run:
                                self.document("private.pdf", pdf_document()))
         self.print_with_lp("codec")
 
-    def watch(self, other: OtherUser) -> None:
-        """OTHER_USER looks while the jobs are held, those with large documents filtering."""
+    def watch(self, other: OtherUser, spoofer: OtherUser) -> None:
+        """OTHER_USER looks while the jobs are held, those with large documents filtering, as
+        itself and under root's name, which the stock policy takes as the owner's for every read
+        of a job but the document's."""
         problems, seen = check_held_jobs(self.cups, other, self.secrets, self.jobs,
                                          {"secure", "user", "section", "codec"})
         self.problems += problems
+        spoofed = spoofer.look(set(self.jobs.values()), sampling_rounds=0)
+        owner_only = rb"job-originating-user-name \(nameWithoutLanguage\) = root\n"
+        first = f"Get-Job-Attributes {min(self.jobs.values())}"
+        if not re.search(owner_only, spoofed.answers[first]) or re.search(owner_only, seen.answers[first]):
+            self.fail("the spooler did not take root's name from OTHER_USER: the check proves nothing")
+        self.problems += [f"under root's name, {OTHER_USER} got the document of job {job}"
+                          for job in self.jobs.values()
+                          if b"successful-ok" in spoofed.answers[f"CUPS-Get-Document {job}"]]
+        self.problems += self.secrets.found_in({f"under root's name, {where}": answer
+                                                for where, answer in spoofed.answers.items()})
         tokens = [re.search(rb"privateToken \(nameWithoutLanguage\) = ([0-9a-f]{32})",
                             seen.answers[f"Get-Job-Attributes {job}"]) for job in self.jobs.values()]
         if not all(tokens):
@@ -197,7 +209,7 @@ class Run:
             self.fail(f"a title longer than an IPP text: {refused.returncode} {refused.stderr!r}")
         test = self.cups.root / "other-user/job.test"
         for queue, job_id in [*self.jobs.items(), ("title", job)]:
-            answer = ipptool_as_root(self.cups, test, user="root", job_id=str(job_id))
+            answer = ipptool_as_root(self.cups, test, claim="root", job_id=str(job_id))
             if answer.returncode != 0 or "Bad " in answer.stdout:
                 self.fail(f"the {queue} job's attributes break their syntax: "
                           + "\n".join(l for l in answer.stdout.splitlines() if "Bad" in l or "FAIL" in l))
@@ -280,10 +292,11 @@ def main() -> int:
     try:
         cups.start()
         other = OtherUser(cups)
+        spoofer = OtherUser(cups, claim="root")
         check = Run(args, cups)
         check.submit_all()
         try:
-            check.watch(other)
+            check.watch(other, spoofer)
         finally:
             for output in check.outputs.values():
                 cups.open_gate(output)

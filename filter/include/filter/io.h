@@ -1,6 +1,7 @@
 #pragma once
 // Byte sources and sinks of the filter: the spooler's pipes and files, or memory in tests.
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <memory>
@@ -81,6 +82,18 @@ class FdSink final : public ByteSink {
  private:
   int fd_;
 };
+
+// Waits until the reader of `fd` has taken every byte written to it so far, when `fd` is a
+// pipe: for the spooler's status pipe, whose reader takes a filter's exit as it comes. cupsd
+// (CUPS 2.4) reads the status pipe of a job in its select loop and reaps the job's processes
+// between two rounds of it; a filter that exits non-zero before cupsd has read its "ERROR:" line
+// gets cupsd's generic "Filter failed" as the job's message, and its own line no longer replaces
+// it. Once the pipe holds nothing, cupsd has read the line, and it takes every whole line it has
+// read before it looks at exits again. Returns true when the pipe was found empty, or `fd` is no
+// pipe (a file or terminal holds what was written); false when its reader is gone, `cancel` is
+// set, or `limit` passed first. Keeps `fd` open: while the filter lives its other ends (its
+// standard input) stay open, so that no other process of the job fails before the line is read.
+bool awaitReader(int fd, const CancelFlag* cancel, std::chrono::milliseconds limit) noexcept;
 
 // Bytes held in memory. `chunk` limits what one read returns (0: no limit), so tests can model
 // a pipe that delivers the job in small pieces.
