@@ -37,17 +37,37 @@ DOCUMENT = b"".join([
 ])
 
 
+# The same choices and typed values as each language's dialog names them.
+SECURE_JOB = {
+    "C.UTF-8": ["--choose", "Output Mode=Secure Print", "--choose", "Staple=2 Staples (Left)",
+                "--type", f"Secure Print ID={IDENTIFIER}", "--type-secret", "Secure Print Password"],
+    "de_DE.UTF-8": ["--choose", "Ausgabemodus=Vertraulicher Druck",
+                    "--choose", "Heften=2 Heftklammern (links)",
+                    "--type", f"Kennung f\u00fcr vertraulichen Druck={IDENTIFIER}",
+                    "--type-secret", "Passwort f\u00fcr vertraulichen Druck"],
+    "fr_FR.UTF-8": ["--choose", "Mode de sortie=Impression s\u00e9curis\u00e9e",
+                    "--choose", "Agrafage=2 agrafes (\u00e0 gauche)",
+                    "--type", f"Identifiant d\u2019impression s\u00e9curis\u00e9e={IDENTIFIER}",
+                    "--type-secret", "Mot de passe d\u2019impression s\u00e9curis\u00e9e"],
+}
+
+
 def client(args: argparse.Namespace, cups: PrivateCups, extra: list[str],
-           stdin: str = "") -> subprocess.CompletedProcess:
+           stdin: str = "", lang: str = "C.UTF-8") -> subprocess.CompletedProcess:
     home = cups.root / "home"
     home.mkdir(exist_ok=True)
-    env = dict(cups.environment(), HOME=str(home))
+    env = dict(cups.environment(), HOME=str(home), LANG=lang)
+    for name in ["LANGUAGE", "LC_ALL", "LC_MESSAGES"]:
+        env.pop(name, None)
     return subprocess.run(
         [str(args.xvfb_run), "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp", str(args.client),
-         "--printer", QUEUE, "--choose", "Output Mode=Secure Print",
-         "--type", f"Secure Print ID={IDENTIFIER}", "--type-secret", "Secure Print Password",
-         *extra],
+         "--printer", QUEUE, *SECURE_JOB[lang], *extra],
         input=stdin, capture_output=True, text=True, env=env, timeout=120)
+
+
+def locale_missing(lang: str) -> bool:
+    names = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower().split()
+    return lang.lower().replace("utf-8", "utf8") not in names
 
 
 def check_job(cups: PrivateCups, output: Path, codec: Path) -> list[str]:
@@ -97,12 +117,18 @@ def main() -> int:
         document = cups.root / "gtk3-job.ps"
         document.write_bytes(DOCUMENT)
 
+        missing = [lang for lang in SECURE_JOB if lang != "C.UTF-8" and locale_missing(lang)]
+        if missing:
+            results.append(("the locales of scripts/locales", [f"not generated: {missing} "
+                                                                "(bash scripts/deps)"]))
         picture = cups.root / "dialog.png"
-        done = client(args, cups, ["--screenshot", str(picture)], PASSWORD + "\n")
+        done = client(args, cups, ["--screenshot", str(picture)], PASSWORD + "\n",
+                      lang="fr_FR.UTF-8")
         problems = [] if done.returncode == 0 else [f"the client ended {done.returncode}: {done.stderr}"]
         if not picture.exists() or not picture.read_bytes().startswith(b"\x89PNG\r\n\x1a\n"):
             problems.append("no picture of the dialog")
-        results.append(("the dialog shows the typed fields (--screenshot)", problems))
+        results.append(("the French dialog shows the typed fields by their French names "
+                        "(--screenshot)", problems))
 
         done = client(args, cups, ["--document", str(document), "--title", TITLE], PASSWORD + "\n")
         problems = []
@@ -119,6 +145,26 @@ def main() -> int:
         if PASSWORD in done.stdout + done.stderr:
             problems.append("the password appears in the client's output")
         results.append(("a secure job typed into GTK 3's print dialog", problems))
+
+        english = output.read_bytes() if output.exists() else b""
+        output.unlink(missing_ok=True)
+        done = client(args, cups, ["--document", str(document), "--title", TITLE], PASSWORD + "\n",
+                      lang="de_DE.UTF-8")
+        problems = []
+        if done.returncode != 0 or "sent" not in done.stdout.splitlines():
+            problems.append(f"the German dialog: the client ended {done.returncode}: "
+                            f"{done.stdout}{done.stderr}")
+        else:
+            jobs = cups.jobs()
+            states = cups.wait_for(set(jobs))
+            if any(state != "completed" for state in states.values()):
+                problems.append(f"the German job ended {states}")
+            german = output.read_bytes() if output.exists() else b""
+            if german != english or not english:
+                problems.append("the job from the German dialog differs from the English one: " +
+                                first_difference(german, english))
+        results.append(("GTK 3's dialog in German shows the PPD's German names, and its job is "
+                        "the English job byte for byte", problems))
     finally:
         cups.stop()
     failed = 0

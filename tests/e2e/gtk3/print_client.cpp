@@ -8,7 +8,8 @@
 // Usage: vezel4-gtk3-print-client --printer QUEUE [--document FILE] [--title TEXT]
 //            [--choose "LABEL=CHOICE"]… [--type "LABEL=TEXT"]… [--type-secret LABEL]…
 //            [--screenshot PNG]
-//   LABEL      the option's text as the dialog shows it ("Secure Print ID")
+//   LABEL      the option's text as the dialog shows it, in the language the dialog runs in
+//              ("Secure Print ID"; "Kennung für vertraulichen Druck" under LANG=de_DE.UTF-8)
 //   --type-secret  types the next line of standard input (a password stays off the command line)
 //   --screenshot   after the values are in, draws the dialog into PNG and closes it without printing
 // Standard output: one "printer: NAME" line for every printer the dialog can offer, then
@@ -246,12 +247,11 @@ void typeInto(GtkWidget* dialog, const Choice& typed) {
   if (gtk_entry_get_text(GTK_ENTRY(entry)) != text) fail("the entry of \"" + typed.label + "\" did not take the text");
 }
 
+// The dialog's Print button, found by what it does (its label is the dialog's language's).
 GtkWidget* printButton(GtkWidget* dialog) {
-  for (GtkWidget* widget : descendants(dialog, [](GtkWidget* w) { return GTK_IS_BUTTON(w); })) {
-    const char* label = gtk_button_get_label(GTK_BUTTON(widget));
-    if (label != nullptr && withoutMnemonic(label) == "Print") return widget;
-  }
-  fail("the dialog has no Print button");
+  GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  if (button == nullptr) fail("the dialog has no Print button");
+  return button;
 }
 
 void saveScreenshot(GtkWidget* dialog, const std::string& path) {
