@@ -105,6 +105,18 @@ TEST_P(WindowInLanguage, ShowsEveryTextWholeAtItsDefaultSize) {
   ASSERT_NE(summary, nullptr);
   EXPECT_STRNE(summary, "Summary");
   EXPECT_STREQ(summary, dialog::tr("Summary"));
+  // An alert of a panel comes up in a message window whose button is GTK's own, in the language
+  // (GTK's catalogue, which follows the same languages).
+  open.window->showAlert(open.dialog->panels().front().name);
+  ASSERT_TRUE(runUntil([&] { return open.window->message() != nullptr; }));
+  GtkWidget* button = findDescendant(GTK_WIDGET(open.window->message()), GTK_TYPE_BUTTON);
+  ASSERT_NE(button, nullptr);
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)),
+               g_dgettext("gtk40", "_OK"));
+  if (std::string_view{GetParam()} == "fr" || std::string_view{GetParam()} == "zh-Hans") {
+    EXPECT_STRNE(gtk_button_get_label(GTK_BUTTON(button)), "_OK");
+  }
+  closeMessage(open.window->message());
   // A window that fits a small screen.
   EXPECT_LE(gtk_widget_get_width(window), 1024);
   EXPECT_LE(gtk_widget_get_height(window), 768);
