@@ -428,7 +428,8 @@ PrintStepResult PrintDialog::runPrintStep() {
 OptionList PrintDialog::jobOptions(const std::optional<std::string>& jobName) const {
   OptionList options;
   for (auto& [keyword, choice] : cupsapi::markedChoices(*ppd_)) {
-    if (isOptionName(keyword) && contract::findTypedFieldOption(keyword) == nullptr) {
+    if (isOptionName(keyword) && contract::findTypedFieldOption(keyword) == nullptr &&
+        !contract::isStandardControlOption(keyword)) {
       options.emplace_back(std::move(keyword), std::move(choice));
     }
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "codec/cipher.h"
@@ -35,6 +36,20 @@ constexpr std::array<const char*, 3> kControlOptions{option::kWaitMode, option::
 
 // The output modes the header knows; a queue's PPD may add others (which print at once).
 constexpr std::array<std::string_view, 6> kKnownModes{"normal", "secure", "store", "storeprint", "wait", "proofmode"};
+
+// IPP's paper source and type, which cupsd maps to the PPD only as members of media-col, and the
+// PPD options that take them.
+struct MediaAttribute {
+  const char* attribute;
+  const char* option;
+};
+constexpr std::array<MediaAttribute, 2> kMediaAttributes{{{"media-source", "InputSlot"}, {"media-type", "MediaType"}}};
+
+// printer-resolution as cupsd hands it on ("1200x1200dpi"), the queue's option of that name, and
+// the device's own resolution option.
+constexpr const char* kPrinterResolution = "printer-resolution";
+constexpr const char* kRequestedResolution = "SetResolution";
+constexpr const char* kResolution = "Resolution";
 
 bool isBoxMode(std::optional<std::string_view> mode) {
   return equalsIgnoringCase(mode, "store") || equalsIgnoringCase(mode, "storeprint");
@@ -110,6 +125,7 @@ class Resolver {
     if (!problem) problem = checkOutputMode();
     if (!problem) problem = checkAccountTrack();
     if (!problem) problem = checkUserAuthentication();
+    if (!problem) problem = checkStandardRequests();
     if (problem) return {cupsapi::JobOptions{}, std::move(*problem)};
     takeJobIdentity();
     return {std::move(options_), {}};
@@ -303,6 +319,44 @@ class Resolver {
     const std::string feature = std::string{option::kAuthentication} + " with a private user";
     if (auto problem = checkRequired(option::kUserName, feature, "a user name, OVUserName")) return problem;
     return checkPasswordText(option::kUserKey);
+  }
+
+  // Standard job attributes that would otherwise print as something else than asked, silently:
+  // a paper source or type sent on its own (cupsd maps only media-col's members), a resolution
+  // the printer has not, or one that differs from the Resolution that the job or the queue's
+  // defaults name (the queue's PPD offers printer-resolution as SetResolution, which comes after
+  // Resolution and would win).
+  [[nodiscard]] std::optional<std::string> checkStandardRequests() const {
+    for (const auto& [attribute, option] : kMediaAttributes) {
+      if (const auto asked = value(attribute); asked && !options_.get(option)) {
+        return refusal(attribute, shown(*asked) + " reaches this printer only inside media-col, or as the option " +
+                                      option + " (lp -o " + option + "=CHOICE; lpoptions -l lists the choices)");
+      }
+    }
+    const std::optional<std::string> asked = value(kPrinterResolution);
+    const ppd_option_t* requested = cupsapi::findOption(ppd_, kRequestedResolution);
+    if (!asked || requested == nullptr) return std::nullopt;
+    const std::span<const ppd_choice_t> choices{requested->choices, static_cast<std::size_t>(requested->num_choices)};
+    if (std::none_of(choices.begin(), choices.end(),
+                     [&](const ppd_choice_t& choice) { return *asked == choice.choice && *asked != "None"; })) {
+      std::string offered;
+      for (const ppd_choice_t& choice : choices) {
+        if (std::string_view{choice.choice} != "None") offered += (offered.empty() ? "" : ", ") + std::string{choice.choice};
+      }
+      return refusal(kPrinterResolution, shown(*asked) + " is no resolution of this printer (" + offered + ")");
+    }
+    if (const auto named = value(kResolution); named && ippResolution(*named) != *asked) {
+      return refusal(kPrinterResolution, shown(*asked) + " differs from " + kResolution + "=" + shown(*named) +
+                                             " (set by the job or as a default of the queue): ask for one of them");
+    }
+    return std::nullopt;
+  }
+
+  // A Resolution choice in IPP's form: "1200dpi" as "1200x1200dpi"; others as they are.
+  static std::string ippResolution(const std::string& choice) {
+    const std::size_t digits = choice.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos || choice.substr(digits) != "dpi") return choice;
+    return choice.substr(0, digits) + "x" + choice;
   }
 
   [[nodiscard]] const ppd_option_t* waitModeOption() const { return cupsapi::findOption(ppd_, option::kWaitMode); }

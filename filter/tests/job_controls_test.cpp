@@ -278,8 +278,35 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"JobPasswordTooLong", {{"job-password", "123456789"}},
                 "job-password: the PIN is longer than the field's 8 characters"},
         Refusal{"JobPasswordWithAPlusSign", {{"job-password", "12+4"}},
-                "job-password: the PIN holds a character the field does not take " + kAsciiField}),
+                "job-password: the PIN holds a character the field does not take " + kAsciiField},
+        // Standard attributes that no PPD option would take as sent, or that ask for other than
+        // what the job names itself.
+        Refusal{"PaperSourceOnItsOwn", {{"media-source", "tray-1"}},
+                "media-source: tray-1 reaches this printer only inside media-col, or as the option InputSlot "
+                "(lp -o InputSlot=CHOICE; lpoptions -l lists the choices)"},
+        Refusal{"PaperTypeOnItsOwn", {{"media-type", "labels"}, {"InputSlot", "Tray1"}},
+                "media-type: labels reaches this printer only inside media-col, or as the option MediaType "
+                "(lp -o MediaType=CHOICE; lpoptions -l lists the choices)"},
+        Refusal{"ResolutionThePrinterHasNot", {{"printer-resolution", "300x300dpi"}},
+                "printer-resolution: 300x300dpi is no resolution of this printer (600x600dpi, 1200x1200dpi)"},
+        Refusal{"ResolutionOtherThanTheJobsOwn", {{"printer-resolution", "600x600dpi"}, {"Resolution", "1200dpi"}},
+                "printer-resolution: 600x600dpi differs from Resolution=1200dpi (set by the job or as a default of the "
+                "queue): ask for one of them"}),
     testing_support::CaseName{});
+
+// The same attributes where the PPD takes them: they print, and the header is that of the job
+// without them.
+TEST(StandardRequests, PrintWhereThePpdTakesThem) {
+  const std::string plain = modeLines(runWith({}));
+  for (const Options& options : {Options{{"media-source", "tray-1"}, {"InputSlot", "Tray1"}},
+                                 Options{{"media-type", "labels"}, {"MediaType", "Labels"}},
+                                 Options{{"printer-resolution", "1200x1200dpi"}},
+                                 Options{{"printer-resolution", "1200x1200dpi"}, {"Resolution", "1200dpi"}}}) {
+    const Result r = runWith(options);
+    EXPECT_EQ(r.status, 0) << cupsapi::optionString(options) << ": " << r.err;
+    EXPECT_EQ(modeLines(r), plain) << cupsapi::optionString(options);
+  }
+}
 
 TEST(Refused, JobPasswordWhenTheUsersNameCannotBeTheIdentifier) {
   // 17 characters: one more than the identifier field takes.

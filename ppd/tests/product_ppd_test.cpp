@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -167,6 +168,8 @@ TEST_F(ProductPpd, OffersPinPrintingAsWideAsTheSecurePrintPassword) {
 
 TEST_F(ProductPpd, MapsIppFinishingsToStapleFoldAndPunchChoices) {
   std::set<std::string> mapped;
+  std::set<std::string> numbers;
+  std::map<std::string, std::string> plain;  // IPP number -> option of the choice it selects
   for (ppd_attr_t* line = cupsapi::findAttribute(ppd(), "cupsIPPFinishings", nullptr); line != nullptr;
        line = cupsapi::findNextAttribute(ppd(), "cupsIPPFinishings", nullptr)) {
     // "*Option Choice" of a real option and choice.
@@ -177,7 +180,9 @@ TEST_F(ProductPpd, MapsIppFinishingsToStapleFoldAndPunchChoices) {
     const std::vector<std::string> choices = choiceKeywords(ppd(), keyword.c_str());
     EXPECT_NE(std::find(choices.begin(), choices.end(), choice), choices.end()) << value;
     EXPECT_NE(choice, "None") << value;
-    EXPECT_TRUE(mapped.insert(value).second) << value << " twice";
+    EXPECT_TRUE(numbers.insert(line->spec).second) << line->spec << " twice";
+    mapped.insert(value);
+    plain[line->spec] = keyword;
   }
   for (const char* keyword : {"Staple", "Punch", "Fold"}) {
     for (const std::string& choice : choiceKeywords(ppd(), keyword)) {
@@ -185,6 +190,106 @@ TEST_F(ProductPpd, MapsIppFinishingsToStapleFoldAndPunchChoices) {
       EXPECT_TRUE(mapped.contains("*" + std::string{keyword} + " " + choice)) << choice;
     }
   }
+  // The plain values, for clients that know only "staple", "punch" and "fold".
+  EXPECT_EQ(plain["4"], "Staple");
+  EXPECT_EQ(plain["5"], "Punch");
+  EXPECT_EQ(plain["10"], "Fold");
+}
+
+const ppd_group_t* groupOf(ppd_file_t& ppd, const ppd_option_t* option) {
+  for (const ppd_group_t& group : std::span<const ppd_group_t>{ppd.groups, static_cast<std::size_t>(ppd.num_groups)}) {
+    if (option >= group.options && option < group.options + group.num_options) return &group;
+  }
+  return nullptr;
+}
+
+const ppd_choice_t* choiceOf(ppd_file_t& ppd, const char* keyword, std::string_view choice) {
+  const ppd_option_t* option = cupsapi::findOption(ppd, keyword);
+  if (option == nullptr) return nullptr;
+  for (const ppd_choice_t& each : choicesOf(*option)) {
+    if (choice == each.choice) return &each;
+  }
+  return nullptr;
+}
+
+// The standard controls follow the device's own option, which they stand beside: their default
+// sends nothing (so the device's option decides, as it always did), and they come after it in
+// the setup, so that a job that asks for something by them gets it.
+struct StandardControl {
+  const char* option;
+  const char* deviceOption;
+  std::vector<std::string> choices;
+};
+
+using StandardControlOption = ProductPpdWith<StandardControl>;
+
+TEST_P(StandardControlOption, SendsNothingByDefaultAndComesAfterTheDevicesOption) {
+  const StandardControl& control = GetParam();
+  const ppd_option_t* option = cupsapi::findOption(ppd(), control.option);
+  const ppd_option_t* device = cupsapi::findOption(ppd(), control.deviceOption);
+  ASSERT_NE(option, nullptr);
+  ASSERT_NE(device, nullptr);
+  // cupsd, GTK and Qt know these options by their names and their choices' names.
+  EXPECT_EQ(choiceKeywords(ppd(), control.option), control.choices);
+  EXPECT_STREQ(option->defchoice, "None");
+  EXPECT_STREQ(choiceOf(ppd(), control.option, "None")->code, "");
+  EXPECT_EQ(option->section, device->section);
+  EXPECT_GT(option->order, device->order);
+  EXPECT_TRUE(contract::isStandardControlOption(control.option));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProductPpd, StandardControlOption,
+    testing::Values(StandardControl{"Duplex", "OVDuplex", {"None", "DuplexNoTumble", "DuplexTumble"}},
+                    StandardControl{"Duplex", "Binding", {"None", "DuplexNoTumble", "DuplexTumble"}},
+                    StandardControl{"SetResolution", "Resolution", {"None", "600x600dpi", "1200x1200dpi"}}),
+    [](const testing::TestParamInfo<StandardControl>& param) {
+      return std::string{param.param.option} + "After" + param.param.deviceOption;
+    });
+
+TEST_F(ProductPpd, RequestedResolutionsAreTheResolutionChoicesUnderTheirIppNames) {
+  // Resolution keeps the names stored settings hold; printer-resolution reaches the PPD as
+  // SetResolution, among the installed options, which the print dialogs do not show.
+  const ppd_option_t* requested = cupsapi::findOption(ppd(), "SetResolution");
+  ASSERT_NE(requested, nullptr);
+  EXPECT_STREQ(groupOf(ppd(), requested)->name, "InstallableOptions");
+  std::size_t paired = 0;
+  for (const ppd_choice_t& choice : choicesOf(*cupsapi::findOption(ppd(), "Resolution"))) {
+    const std::string dpi = std::string{choice.choice}.substr(0, std::string_view{choice.choice}.find("dpi"));
+    const ppd_choice_t* named = choiceOf(ppd(), "SetResolution", dpi + "x" + dpi + "dpi");
+    ASSERT_NE(named, nullptr) << choice.choice;
+    EXPECT_STREQ(named->code, choice.code) << choice.choice;
+    EXPECT_STREQ(named->text, choice.text) << choice.choice;
+    ++paired;
+  }
+  EXPECT_EQ(paired + 1, static_cast<std::size_t>(requested->num_choices));
+}
+
+// print-color-mode and print-quality reach the PPD through its presets: black and white is
+// Select Color's Black and White, high quality the highest resolution; colour at normal quality
+// has no preset, so that a job that asks for nothing (lp sends print-color-mode=color with every
+// job) keeps the queue's defaults.
+TEST_F(ProductPpd, PresetsSelectBlackAndWhiteAndTheHighestResolutionOnly) {
+  std::map<std::string, std::map<std::string, std::string>> presets;  // "mode/quality" -> options
+  for (ppd_attr_t* preset = cupsapi::findAttribute(ppd(), "APPrinterPreset", nullptr); preset != nullptr;
+       preset = cupsapi::findNextAttribute(ppd(), "APPrinterPreset", nullptr)) {
+    std::map<std::string, std::string> options;
+    std::istringstream lines{preset->value};
+    for (std::string name, value; lines >> name >> value;) options[name] = value;
+    const std::string key = options["com.apple.print.preset.output-mode"] + "/" + options["com.apple.print.preset.quality"];
+    EXPECT_TRUE(presets.emplace(key, options).second) << key << " twice";
+  }
+  using Options = std::map<std::string, std::string>;
+  const auto devicePart = [](Options options) {
+    std::erase_if(options, [](const auto& entry) { return !entry.first.starts_with("*"); });
+    return options;
+  };
+  ASSERT_EQ(presets.size(), 3u);
+  EXPECT_EQ(devicePart(presets["monochrome/mid"]), (Options{{"*SelectColor", "Grayscale"}}));
+  EXPECT_EQ(devicePart(presets["color/high"]), (Options{{"*Resolution", "1200dpi"}}));
+  EXPECT_EQ(devicePart(presets["monochrome/high"]), (Options{{"*Resolution", "1200dpi"}, {"*SelectColor", "Grayscale"}}));
+  EXPECT_EQ(choiceKeywords(ppd(), "Resolution").back(), "1200dpi") << "high quality is the highest resolution";
+  EXPECT_NE(choiceOf(ppd(), "SelectColor", "Grayscale"), nullptr);
 }
 
 // A check box stores its option's first choice when off and the second when on, and shows a

@@ -449,7 +449,7 @@ def check_ipp_attributes(cups: PrivateCups, ppd: Path) -> list[str]:
             found.get("job-password-encryption-supported") != "none":
         problems.append(f"PIN printing: {found}")
     finishings = set(found.get("finishings-supported", "").split(","))
-    wanted = {"none", "staple-top-left", "staple-top-right", "staple-dual-left", "staple-dual-top",
+    wanted = {"none", "staple", "punch", "fold", "staple-top-left", "staple-top-right", "staple-dual-left", "staple-dual-top",
               "staple-dual-right", "saddle-stitch", "punch-dual-left", "punch-triple-left",
               "punch-quad-left", "fold-half", "fold-letter", "fold-z"}
     if finishings != wanted:

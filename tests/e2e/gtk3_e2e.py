@@ -9,6 +9,14 @@ identifier and the password into the Security fields that the product PPD's type
 it, with real key presses, and clicks Print. The job must reach the printer held for secure
 print with that identifier and the cipher bytes of that password (vezel4-codec makes the same
 password text), and the password itself must appear nowhere in what the printer receives.
+Then it picks Two-sided Long Edge in Page Setup (and once Booklet under Advanced as well): the
+job GTK sends is recorded option by option, and the printer's page device (Ghostscript,
+page_device.py) must be two-sided at every page, a booklet where one was asked for.
+
+The dialog runs in the language of its locale (LANG): in French for its picture, in German for
+the secure job and the two-sided one again, whose options it finds by their German names (the
+PPD's translations, GTK's own for Two-sided); each German job must be its English job byte for
+byte, and GTK must send the same options: the language never reaches the printer.
 
 Usage: gtk3_e2e.py --client PATH --xvfb-run PATH --filter PATH --ppd PATH --codec PATH [--keep]
 Exit status: 0 passed, 1 failed, 77 skipped (not root).
@@ -17,6 +25,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (not root).
 from __future__ import annotations
 
 import argparse
+import re
 import subprocess
 import sys
 import time
@@ -24,12 +33,18 @@ from pathlib import Path
 
 from pjl_rules import (ENTER_POSTSCRIPT, UEL_PJL_EOJ, UEL_PJL_JOB, UEL, first_difference,
                        full_user_name, header, password_bytes)
+from page_device import page_devices
 from private_cups import PrivateCups, parse_paths, run, unavailable
 
 PASSWORD = "pa55word"
 IDENTIFIER = "7391"
 TITLE = "GTK 3 report"
 QUEUE = "vezel4"
+TWO_PAGES = b"".join([
+    b"%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n",
+    b"%%Page: 1 1\n/Courier findfont 12 scalefont setfont 72 720 moveto (one) show showpage\n",
+    b"%%Page: 2 2\n72 720 moveto (two) show showpage\n%%EOF\n",
+])
 DOCUMENT = b"".join([
     b"%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n",
     b"%%Page: 1 1\n/Courier findfont 12 scalefont setfont 72 720 moveto (from gtk3) show showpage\n",
@@ -37,7 +52,9 @@ DOCUMENT = b"".join([
 ])
 
 
-# The same choices and typed values as each language's dialog names them.
+# The same choices and typed values as each language's dialog names them: the PPD's texts in
+# its translations, Two-sided and its choices in GTK's own ("T_wo-sided:", "printing option
+# value|Long Edge (Standard)").
 SECURE_JOB = {
     "C.UTF-8": ["--choose", "Output Mode=Secure Print", "--choose", "Staple=2 Staples (Left)",
                 "--type", f"Secure Print ID={IDENTIFIER}", "--type-secret", "Secure Print Password"],
@@ -50,6 +67,29 @@ SECURE_JOB = {
                     "--type", f"Identifiant d\u2019impression s\u00e9curis\u00e9e={IDENTIFIER}",
                     "--type-secret", "Mot de passe d\u2019impression s\u00e9curis\u00e9e"],
 }
+TWO_SIDED = {
+    "C.UTF-8": ["--choose", "Two-sided=Long Edge (Standard)"],
+    "de_DE.UTF-8": ["--choose", "Beidseitig=Langer Rand (Vorgabe)"],
+}
+
+# What GTK 3 sends with every job to a queue of the product PPD, measured: every option of the
+# PPD as the dialog shows it (on/off options as OPTION and noOPTION), whether the user touched it
+# or not, but PageRegion and the installed options (SetResolution), which it does not show; and
+# number-up, and Collate off. Two-sided from Page Setup is Duplex.
+GTK3_JOB_OPTIONS = {
+    "BackCoverPage=None", "BackCoverTray=Tray2", "Binding=LeftEdge", "Combination=None", "Duplex=None",
+    "Fold=None", "FrontCoverPage=None", "FrontCoverTray=Tray2", "GraphicColorSetting=Vivid",
+    "GraphicSmoothing=Off", "InputSlot=Auto", "MediaType=Plain", "OHPOpTray=Tray2", "OVBoxFileName=None",
+    "OVBoxNumber=None", "OVCollate", "OVSecureID=None", "OVSecurePassword=None", "OVSectionName=None",
+    "OVSectionPassword=None", "OVUserName=None", "OVUserPassword=None", "OriginalImageType=Standard",
+    "OutputBin=FinisherUpper", "PageSize=A4", "PhotoColorMatching=Photographic", "PhotoPureBlack=Off",
+    "PhotoScreen=Gradation", "PhotoSmoothing=Off", "Punch=None", "Resolution=600dpi", "SelectColor=Auto",
+    "Staple=None", "TextColorMatching=Vivid", "TextPureBlack=On", "TextScreen=Resolution",
+    "TransparencyInterleave=None", "WaitMode=normal", "noCenterErase", "noCollate", "noOVAuthentication",
+    "noOVDuplex", "noOVSectionManagement", "noOffset", "number-up=1",
+}
+# The attributes cupsd adds to every job itself.
+SPOOLER_OWN = re.compile(r"^(job-uuid|job-originating-host-name|date-time-at-\w+|time-at-\w+)=")
 
 
 def client(args: argparse.Namespace, cups: PrivateCups, extra: list[str],
@@ -61,13 +101,50 @@ def client(args: argparse.Namespace, cups: PrivateCups, extra: list[str],
         env.pop(name, None)
     return subprocess.run(
         [str(args.xvfb_run), "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp", str(args.client),
-         "--printer", QUEUE, *SECURE_JOB[lang], *extra],
+         "--printer", QUEUE, *extra],
         input=stdin, capture_output=True, text=True, env=env, timeout=120)
 
 
 def locale_missing(lang: str) -> bool:
     names = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower().split()
     return lang.lower().replace("utf-8", "utf8") not in names
+
+
+def sent_options(cups: PrivateCups, job_id: int) -> set[str]:
+    """The job options GTK sent (the filter's argv[5] without what cupsd adds itself)."""
+    line = next((line for line in cups.job_log(job_id).splitlines() if "argv[5]=" in line), "")
+    options = line.split('argv[5]="', 1)[-1].rstrip('"').split()
+    return {option for option in options if not SPOOLER_OWN.match(option)}
+
+
+def check_two_sided(cups: PrivateCups, done: subprocess.CompletedProcess, before: set[int],
+                    output: Path, options: set[str], page: dict[str, str], conflicts: str) -> list[str]:
+    """A job printed from the dialog: sent with exactly `options`, the dialog's conflict line
+    `conflicts`, and the page device `page` at every page."""
+    if done.returncode != 0 or "sent" not in done.stdout.splitlines():
+        return [f"the client ended {done.returncode}: {done.stdout}{done.stderr}"]
+    problems = []
+    if f"conflicts: {conflicts}" not in done.stdout.splitlines():
+        problems.append(f"the dialog does not say conflicts: {conflicts}: {done.stdout}")
+    jobs = set(cups.jobs()) - before
+    if len(jobs) != 1:
+        return problems + [f"new jobs {sorted(jobs)}"]
+    job_id = jobs.pop()
+    if (state := cups.wait_for({job_id})[job_id]) != "completed":
+        return problems + [f"job {job_id} ended {state}", cups.job_log(job_id)]
+    sent = sent_options(cups, job_id)
+    if sent != options:
+        problems.append(f"GTK sent {sorted(sent - options)} and not {sorted(options - sent)}")
+    try:
+        pages = page_devices(output.read_bytes())
+    except (OSError, RuntimeError) as error:
+        return problems + [str(error)]
+    for number, device in enumerate(pages, 1):
+        if any(device.get(key) != value for key, value in page.items()):
+            problems.append(f"page {number}: {device}")
+    if len(pages) != 2:
+        problems.append(f"{len(pages)} pages")
+    return problems
 
 
 def check_job(cups: PrivateCups, output: Path, codec: Path) -> list[str]:
@@ -122,15 +199,16 @@ def main() -> int:
             results.append(("the locales of scripts/locales", [f"not generated: {missing} "
                                                                 "(bash scripts/deps)"]))
         picture = cups.root / "dialog.png"
-        done = client(args, cups, ["--screenshot", str(picture)], PASSWORD + "\n",
-                      lang="fr_FR.UTF-8")
+        done = client(args, cups, [*SECURE_JOB["fr_FR.UTF-8"], "--screenshot", str(picture)],
+                      PASSWORD + "\n", lang="fr_FR.UTF-8")
         problems = [] if done.returncode == 0 else [f"the client ended {done.returncode}: {done.stderr}"]
         if not picture.exists() or not picture.read_bytes().startswith(b"\x89PNG\r\n\x1a\n"):
             problems.append("no picture of the dialog")
         results.append(("the French dialog shows the typed fields by their French names "
                         "(--screenshot)", problems))
 
-        done = client(args, cups, ["--document", str(document), "--title", TITLE], PASSWORD + "\n")
+        done = client(args, cups, [*SECURE_JOB["C.UTF-8"], "--document", str(document), "--title", TITLE],
+                      PASSWORD + "\n")
         problems = []
         # The dialog may offer the private spooler's queue and GTK's own file printer, nothing
         # from a system spooler.
@@ -148,8 +226,8 @@ def main() -> int:
 
         english = output.read_bytes() if output.exists() else b""
         output.unlink(missing_ok=True)
-        done = client(args, cups, ["--document", str(document), "--title", TITLE], PASSWORD + "\n",
-                      lang="de_DE.UTF-8")
+        done = client(args, cups, [*SECURE_JOB["de_DE.UTF-8"], "--document", str(document), "--title", TITLE],
+                      PASSWORD + "\n", lang="de_DE.UTF-8")
         problems = []
         if done.returncode != 0 or "sent" not in done.stdout.splitlines():
             problems.append(f"the German dialog: the client ended {done.returncode}: "
@@ -165,6 +243,38 @@ def main() -> int:
                                 first_difference(german, english))
         results.append(("GTK 3's dialog in German shows the PPD's German names, and its job is "
                         "the English job byte for byte", problems))
+
+        # Two-sided from Page Setup: the standard Duplex option, which the dialog shows there.
+        two_pages = cups.root / "gtk3-two-pages.ps"
+        two_pages.write_bytes(TWO_PAGES)
+        two_sided_options = GTK3_JOB_OPTIONS - {"Duplex=None"} | {"Duplex=DuplexNoTumble"}
+        two_sided_page = {"Duplex": "true", "Tumble": "false", "OVBooklet": "false"}
+        before = set(cups.jobs())
+        done = client(args, cups, [*TWO_SIDED["C.UTF-8"], "--document", str(two_pages)])
+        results.append(("Two-sided Long Edge in Page Setup prints two-sided", check_two_sided(
+            cups, done, before, output, two_sided_options, two_sided_page, "no")))
+        english = output.read_bytes() if output.exists() else b""
+        # The same in German: GTK's own German Two-sided, the same options sent, the same bytes.
+        output.unlink(missing_ok=True)
+        before = set(cups.jobs())
+        done = client(args, cups, [*TWO_SIDED["de_DE.UTF-8"], "--document", str(two_pages)],
+                      lang="de_DE.UTF-8")
+        problems = check_two_sided(cups, done, before, output, two_sided_options, two_sided_page, "no")
+        german = output.read_bytes() if output.exists() else b""
+        if not problems and (german != english or not english):
+            problems.append("the two-sided job from the German dialog differs from the English one: " +
+                            first_difference(german, english))
+        results.append(("Beidseitig Langer Rand in the German Page Setup sends the same options and "
+                        "prints the English two-sided job byte for byte", problems))
+        # Booklet (Advanced) with Two-sided: a booklet. The dialog flags the Finishing page's own
+        # constraint (a booklet needs 2-Sided Printing, which GTK shows off under Advanced).
+        before = set(cups.jobs())
+        done = client(args, cups, [*TWO_SIDED["C.UTF-8"], "--choose", "Combination=Booklet",
+                                   "--document", str(two_pages)])
+        results.append(("Booklet with Two-sided Long Edge prints a booklet", check_two_sided(
+            cups, done, before, output,
+            GTK3_JOB_OPTIONS - {"Duplex=None", "Combination=None"} | {"Duplex=DuplexNoTumble", "Combination=Booklet"},
+            {"Duplex": "true", "Tumble": "false", "OVBooklet": "true"}, "yes")))
     finally:
         cups.stop()
     failed = 0

@@ -21,6 +21,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import plistlib
 import pwd
 import re
 import shutil
@@ -98,6 +99,23 @@ ATTRIBUTES_TEST = """\
   ATTR uri printer-uri $uri
   {job}
   ATTR keyword requested-attributes {names}
+  STATUS successful-ok
+}}
+"""
+
+# A Print-Job as an IPP client (a phone, a laptop) sends it; the job attributes are filled in.
+PRINT_JOB_TEST = """\
+{{
+  OPERATION Print-Job
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR name requesting-user-name $user
+  ATTR name job-name "{title}"
+  ATTR mimeMediaType document-format application/postscript
+  GROUP job-attributes-tag
+{attributes}  FILE $filename
   STATUS successful-ok
 }}
 """
@@ -309,6 +327,21 @@ class PrivateCups:
             raise RuntimeError(f"lp gave no job id: {answer!r}")
         return int(match.group(1))
 
+    def submit_ipp(self, queue: str, document: Path, title: str,
+                   attributes: list[str]) -> int:
+        """A Print-Job of `document` as an IPP client sends it: `attributes` are ipptool ATTR
+        lines of the job group ("keyword sides two-sided-long-edge", "enum print-quality high",
+        "collection media-col { MEMBER keyword media-source tray-1 }")."""
+        test = self.root / f"print-job-{queue}.test"
+        lines = "".join(f"  ATTR {attribute}\n" for attribute in attributes)
+        test.write_text(PRINT_JOB_TEST.format(title=title, attributes=lines))
+        answer = run("ipptool", "-tv", "-f", str(document), self.uri(f"/printers/{queue}"),
+                     str(test), text=True).stdout
+        match = re.search(r"job-id \(integer\) = (\d+)", answer)
+        if not match:
+            raise RuntimeError(f"Print-Job gave no job id: {answer[-2000:]}")
+        return int(match.group(1))
+
     def set_defaults(self, queue: str, options: dict[str, str]) -> None:
         """The queue's defaults, as an administrator sets them (lpadmin -o writes them into the
         queue's PPD)."""
@@ -318,13 +351,20 @@ class PrivateCups:
         run(*args)
 
     def _attributes(self, operation: str, uri: str, names: list[str],
-                    job_id: int | None = None) -> dict[str, str]:
+                    job_id: int | None = None, numeric: bool = False) -> dict[str, str]:
         test = self.root / f"{operation}.test"
         test.write_text(ATTRIBUTES_TEST.format(
             operation=operation, names=",".join(names),
             job="" if job_id is None else f"ATTR integer job-id {job_id}"))
-        answer = run("ipptool", "-tv", uri, str(test), text=True).stdout
         found: dict[str, str] = {}
+        if numeric:  # the property list that ipptool -X writes gives an enum as its number
+            answer = plistlib.loads(run("ipptool", "-X", uri, str(test)).stdout)
+            for group in answer["Tests"][0]["ResponseAttributes"]:
+                for name, value in group.items():
+                    if name in names:
+                        found[name] = ",".join(map(str, value if isinstance(value, list) else [value]))
+            return found
+        answer = run("ipptool", "-tv", uri, str(test), text=True).stdout
         for line in answer.splitlines():
             match = re.match(r"\s+([a-z0-9-]+) \([^)]*\) = (.*)$", line)
             if match and match.group(1) in names:
@@ -335,8 +375,10 @@ class PrivateCups:
         """The job's attributes `names` that it has, as text ("job-printer-state-message", …)."""
         return self._attributes("Get-Job-Attributes", self.uri(), names, job_id)
 
-    def printer_attributes(self, queue: str, names: list[str]) -> dict[str, str]:
-        return self._attributes("Get-Printer-Attributes", self.uri(f"/printers/{queue}"), names)
+    def printer_attributes(self, queue: str, names: list[str], numeric: bool = False) -> dict[str, str]:
+        """The queue's attributes `names` that it has, as text; `numeric` gives enums as numbers."""
+        return self._attributes("Get-Printer-Attributes", self.uri(f"/printers/{queue}"), names,
+                                numeric=numeric)
 
     def environment(self) -> dict[str, str]:
         """This process's environment with the spooler as the CUPS clients' server."""

@@ -88,6 +88,9 @@ class Check(unittest.TestCase):
                 "po/vezel4-print.pot is not what po/update-pot makes"),
             "a PPD text missing": (lambda r: edit(r / "ppd/orvane-vezel4.ppd", r"^\*fr\.Staple 2PT/.*\n", ""),
                                    "ppd: *fr.Staple 2PT: missing"),
+            "a preset's name missing": (
+                lambda r: edit(r / "ppd/orvane-vezel4.ppd", r"^\*it\.APPrinterPreset Color_High/.*\n", ""),
+                "ppd: *it.APPrinterPreset Color_High: missing"),
             "a PPD text too long for libcups": (
                 lambda r: edit(r / "ppd/orvane-vezel4.ppd", r"^\*ja\.Staple 2PT/[^:]*:",
                                "*ja.Staple 2PT/" + "\u30b9" * 27 + ":"),

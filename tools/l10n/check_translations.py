@@ -8,7 +8,8 @@ For every language of po/LINGUAS:
     po/update-pot makes of the sources now), passes msgfmt --check, and has nothing fuzzy or
     obsolete;
   - the product PPD lists the language in *cupsLanguages and translates every group, option,
-    choice, custom choice and custom parameter text, in UTF-8, whole in the field libcups gives it
+    choice, custom choice and custom parameter text and every preset's name (*APPrinterPreset,
+    which libcups's ppdLocalize translates too), in UTF-8, whole in the field libcups gives it
     (80 bytes, a group's 39), without ":" (which would end it) and with 7-bit English texts;
   - a glossary docs/glossary/<name>.md exists;
 and every translated text is not empty, is not its English text unless the glossary's section
@@ -160,7 +161,8 @@ def parse_po(text: str) -> list[dict]:
 # --- The PPD --------------------------------------------------------------------------------------
 
 def ppd_texts(text: str) -> list[tuple[str, str, str, int]]:
-    """(keyword, option keyword, English text, byte limit) of every text a dialog shows."""
+    """(keyword, option keyword, English text, byte limit) of every text a dialog shows (a
+    preset's: keyword APPrinterPreset, the preset's name for the option keyword)."""
     texts = []
     option_keys = set()
     for line in text.splitlines():
@@ -174,6 +176,8 @@ def ppd_texts(text: str) -> list[tuple[str, str, str, int]]:
             texts.append(("Custom" + m.group(1), "True", m.group(2) or "Custom", TEXT_BYTES))
         elif m := re.match(r"^\*ParamCustom(\w+) (\w+)/([^:]*):", line):
             texts.append(("ParamCustom" + m.group(1), m.group(2), m.group(3), TEXT_BYTES))
+        elif m := re.match(r"^\*APPrinterPreset ([\w.-]+)/([^:]*):", line):
+            texts.append(("APPrinterPreset", m.group(1), m.group(2), TEXT_BYTES))
     for line in text.splitlines():
         if (m := re.match(r"^\*(\w+) ([\w.]+)/([^:]*):", line)) and m.group(1) in option_keys:
             texts.append((m.group(1), m.group(2), m.group(3), TEXT_BYTES))
@@ -191,7 +195,7 @@ def ppd_translations(text: str, language: str) -> dict[tuple[str, str], bytes]:
         line = raw.rstrip(b"\r")
         if not line.startswith(prefix):
             continue
-        m = re.match(rb"^\*[\w]+\.(\w+) ([\w.]+)/([^:]*):", line)
+        m = re.match(rb"^\*[\w]+\.(\w+) ([\w.-]+)/([^:]*):", line)
         if m:
             found.setdefault((m.group(1).decode(), m.group(2).decode()), m.group(3))
     return found

@@ -67,6 +67,18 @@ inline constexpr std::array<TypedFieldOption, 8> kTypedFieldOptions{{
   return nullptr;
 }
 
+// --- The standard controls: PPD options for the clients that know only the standard names --------
+// Two-sided printing as Duplex (IPP sides, GTK's and Qt's two-sided controls) and printer-resolution
+// as SetResolution. The panels show neither, and vezel4-print sends neither: the job takes the
+// queue's default of each, so the panels' own options decide as they always did.
+inline constexpr std::array<std::string_view, 2> kStandardControlOptions{"Duplex", "SetResolution"};
+
+// True when `option` is exactly one of kStandardControlOptions.
+[[nodiscard]] constexpr bool isStandardControlOption(std::string_view option) noexcept {
+  return std::find(kStandardControlOptions.begin(), kStandardControlOptions.end(), option) !=
+         kStandardControlOptions.end();
+}
+
 // --- The job's private values (codec/private_values.h) -------------------------------------------
 
 // The token of the private block that carries a job's passwords in its document: a fresh word for

@@ -233,10 +233,11 @@ class PrintDialog {
   PrintStepResult runPrintStep();
   // The job options: every marked PPD option (in PPD order) but the Security fields' typed-value
   // options (contract::kTypedFieldOptions, for other dialogs: the Security page sends its fields
-  // encoded), then every top-level entry of the print settings whose key and value are strings
-  // (sorted by key; a marked option of the same name takes its value in place), then kJobNameKey
-  // with `jobName` when given. Keys that cannot be CUPS option names (empty, or holding a blank,
-  // "=" or a quote) are left out.
+  // encoded) and the standard controls (contract::kStandardControlOptions: their queue defaults
+  // leave the panels' options to decide), then every top-level entry of the print settings whose
+  // key and value are strings (sorted by key; a marked option of the same name takes its value in
+  // place), then kJobNameKey with `jobName` when given. Keys that cannot be CUPS option names
+  // (empty, or holding a blank, "=" or a quote) are left out.
   [[nodiscard]] OptionList jobOptions(const std::optional<std::string>& jobName) const;
 
  private:

@@ -27,8 +27,12 @@
 // encoder writes (its cipher is not looked at: the filter never decrypts); a typed value that is
 // neither None nor Custom.TEXT, or whose text its field does not take; job-password with another
 // encryption than none, with a box mode, or whose PIN the secure-print password field does not
-// take; a typed password when the key table cannot be used. The refusal is one line that names
-// the option and what is wrong, never a password or a password text.
+// take; a typed password when the key table cannot be used; a media-source or media-type sent as
+// an attribute of its own (not inside media-col) without its PPD option (InputSlot, MediaType),
+// which would print from the queue's default; a printer-resolution that the queue's SetResolution
+// does not offer, or that differs from the Resolution the job or the queue's defaults name. The
+// refusal is one line that names the option and what is wrong, never a password or a password
+// text.
 
 #include <cups/ppd.h>
 

@@ -12,9 +12,10 @@
 //              ("Secure Print ID"; "Kennung für vertraulichen Druck" under LANG=de_DE.UTF-8)
 //   --type-secret  types the next line of standard input (a password stays off the command line)
 //   --screenshot   after the values are in, draws the dialog into PNG and closes it without printing
-// Standard output: one "printer: NAME" line for every printer the dialog can offer, then
-// "sent" once the job is handed to CUPS. Exit status 0 done, 1 a step failed (said on standard
-// error), 2 usage.
+// Standard output: one "printer: NAME" line for every printer the dialog can offer; once the
+// values are in, "conflicts: yes" or "conflicts: no" (whether the dialog says that some of its
+// settings conflict); then "sent" once the job is handed to CUPS. Exit status 0 done, 1 a step
+// failed (said on standard error), 2 usage.
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -247,6 +248,18 @@ void typeInto(GtkWidget* dialog, const Choice& typed) {
   if (gtk_entry_get_text(GTK_ENTRY(entry)) != text) fail("the entry of \"" + typed.label + "\" did not take the text");
 }
 
+// Whether the dialog shows its line that some of the chosen settings conflict (the PPD's
+// constraints, as GTK's CUPS backend applies them), in the language the dialog runs in: the line
+// is GTK's own text, from GTK's catalogue.
+bool showsConflicts(GtkWidget* dialog) {
+  settle();
+  const std::string line = g_dgettext("gtk30", "Some of the settings in the dialog conflict");
+  for (GtkWidget* widget : descendants(dialog, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) {
+    if (gtk_label_get_text(GTK_LABEL(widget)) == line && gtk_widget_is_visible(widget)) return true;
+  }
+  return false;
+}
+
 // The dialog's Print button, found by what it does (its label is the dialog's language's).
 GtkWidget* printButton(GtkWidget* dialog) {
   GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
@@ -360,6 +373,8 @@ int main(int argc, char** argv) {
 
   for (const Choice& choice : request->choices) choose(dialog, choice);
   for (const Choice& typed : request->typed) typeInto(dialog, typed);
+  std::cout << "conflicts: " << (showsConflicts(dialog) ? "yes" : "no") << '\n';
+  std::cout.flush();
 
   if (!request->screenshot.empty()) {
     saveScreenshot(dialog, request->screenshot);
