@@ -110,8 +110,28 @@ bool runUntil(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
+// Waits for one whole frame of the widget's window, so that every layout asked for before is
+// done: a line the dialog has just shown (its conflict line) moves the buttons below it only when
+// the frame clock lays the window out, which a loaded machine may not have done yet.
+void waitForFrame(GtkWidget* widget) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+  if (clock == nullptr) return;
+  bool painted = false;
+  const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                                            *static_cast<bool*>(data) = true;
+                                          }),
+                                          &painted);
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+  const bool done = runUntil([&] { return painted; }, 10);
+  g_signal_handler_disconnect(clock, handler);
+  if (!done) fail("the dialog drew no frame within 10 s");
+}
+
+// A click at the widget's centre, where it is once the window's layout is done.
 void click(GtkWidget* widget) {
   if (!gtk_widget_get_mapped(widget)) fail(std::string{G_OBJECT_TYPE_NAME(widget)} + " is not shown");
+  settle();
+  waitForFrame(widget);
   GtkAllocation allocation{};
   gtk_widget_get_allocation(widget, &allocation);
   int x = 0;
