@@ -5,7 +5,9 @@
 #     Info.plist                 description: Identifier, PrincipalClass, Library
 #     <Name>.so                  the bundle's code; exports only vezel4BundleCreateObject
 #     Resources/<nib files>      nibs, loaded by name (NSBundle::loadNibNamed)
-#     Resources/Localizable.strings   the default strings table
+#     Resources/Localizable.strings   the default strings table (English)
+#     Resources/<tag>.lproj/Localizable.strings   the same table in each language of
+#                                VEZEL4_LANGUAGE_TAGS (Vezel4Languages.cmake)
 #     Resources/<other files>
 #
 # The library is built with hidden visibility and a version script that keeps every symbol but
@@ -23,12 +25,14 @@ set(VEZEL4_BUNDLE_BUILD_DIR "${PROJECT_BINARY_DIR}/bundles")
 set(_vezel4_bundle_dir "${CMAKE_CURRENT_LIST_DIR}")
 
 # vezel4_add_bundle(NAME <Name> IDENTIFIER <id> PRINCIPAL_CLASS <class>
-#                   SOURCES <files…> [NIB <files…>] [STRINGS <file>] [RESOURCES <files…>]
+#                   SOURCES <files…> [NIB <files…>] [STRINGS <file>] [LOCALIZED]
+#                   [RESOURCES <files…>]
 #                   [LIBRARIES <targets…>] [OUTPUT_DIR <dir>] [NO_INSTALL])
 # Makes the MODULE target <Name> and lays out <OUTPUT_DIR or VEZEL4_BUNDLE_BUILD_DIR>/<Name>.bundle.
+# LOCALIZED: STRINGS has a translation for every language, <tag>.lproj/<file name> beside it.
 # Sets <Name>_BUNDLE_DIR in the caller's scope to that folder.
 function(vezel4_add_bundle)
-  cmake_parse_arguments(PARSE_ARGV 0 B "NO_INSTALL"
+  cmake_parse_arguments(PARSE_ARGV 0 B "NO_INSTALL;LOCALIZED"
     "NAME;IDENTIFIER;PRINCIPAL_CLASS;STRINGS;OUTPUT_DIR" "SOURCES;NIB;RESOURCES;LIBRARIES")
   foreach(required NAME IDENTIFIER PRINCIPAL_CLASS SOURCES)
     if(NOT B_${required})
@@ -67,6 +71,18 @@ function(vezel4_add_bundle)
   endforeach()
   if(B_STRINGS)
     configure_file("${B_STRINGS}" "${dir}/Resources/Localizable.strings" COPYONLY)
+    if(B_LOCALIZED)
+      get_filename_component(strings_dir "${B_STRINGS}" DIRECTORY)
+      get_filename_component(strings_name "${B_STRINGS}" NAME)
+      foreach(tag IN LISTS VEZEL4_LANGUAGE_TAGS)
+        set(translated "${strings_dir}/${tag}.lproj/${strings_name}")
+        if(NOT EXISTS "${translated}")
+          message(FATAL_ERROR "${B_NAME}: no ${tag} strings table ${translated}")
+        endif()
+        configure_file("${translated}" "${dir}/Resources/${tag}.lproj/Localizable.strings"
+                       COPYONLY)
+      endforeach()
+    endif()
   endif()
 
   if(NOT B_NO_INSTALL)

@@ -22,9 +22,11 @@
 #include "dialog/print_job.h"
 #include "dialog/settings_file.h"
 #include "dialog/stored_values.h"
+#include "dialog/translation.h"
 #include "document/prepared_document.h"
 #include "gui/print_window.h"
 #include "gui/queue_chooser.h"
+#include "host/languages.h"
 #include "host/system.h"
 #include "toolkit/log.h"
 #include "terminal/line_input.h"
@@ -375,6 +377,9 @@ int Run::runWindow() {
 
 int Run::operator()() {
   host::setSystemVersion(invocation_.systemVersion.value_or(host::kHostSystemVersion));
+  // --json is the same in every language: the panels, the PPD's texts and every other output of
+  // this run are English then.
+  if (invocation_.json) host::setPreferredLanguages(std::vector<std::string>{"C"});
   if (invocation_.gui) {
     if (!gui::openDisplay()) {
       return fail(kExitFailure,
@@ -383,6 +388,10 @@ int Run::operator()() {
     }
     errorWindows_ = !invocation_.screenshot;
   }
+  // After gtk_init, which sets the locale: the window's texts and the words of --show follow the
+  // panels' language.
+  dialog::useInterfaceLanguage(
+      dialog::defaultLocations(context_.executable, dialog::configuredLayout()).catalogues);
   int status = kExitDone;
   if (!openDialog(&status)) return status;
   for (const Action& action : invocation_.actions) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "contract/job_options.h"
+#include "dialog/translation.h"
 #include "visible_text.h"
 
 namespace vezel4::print {
@@ -114,14 +115,18 @@ void showControl(std::ostream& out, const toolkit::NSControl& control) {
   if (kind == nullptr) return;
   const std::string_view name{kind};
   out << "  ";
-  const char* disabled = control.isEnabled() ? "" : "  (disabled)";
+  const std::string disabled =
+      // TRANSLATORS: vezel4-print --show, after a control that takes no input.
+      control.isEnabled() ? std::string{} : std::string{"  "} + dialog::tr("(disabled)");
   if (name == "popup") {
     const auto& popUp = static_cast<const toolkit::NSPopUpButton&>(control);
     out << '[' << shown(popUp.titleOfSelectedItem()) << ']' << disabled;
     for (long i = 0; i < popUp.numberOfItems(); ++i) {
       const toolkit::NSMenuItem* item = popUp.itemAtIndex(i);
-      out << (i == 0 ? "  choices: " : ", ") << (item == popUp.selectedItem() ? "*" : "")
-          << shown(item->title()) << (item->isEnabled() ? "" : " (disabled)");
+      // TRANSLATORS: vezel4-print --show, before the list of a pop-up's items.
+      out << (i == 0 ? std::string{"  "} + dialog::tr("choices:") + " " : std::string{", "})
+          << (item == popUp.selectedItem() ? "*" : "") << shown(item->title())
+          << (item->isEnabled() ? std::string{} : std::string{" "} + dialog::tr("(disabled)"));
     }
     out << '\n';
     return;
@@ -138,12 +143,15 @@ void showControl(std::ostream& out, const toolkit::NSControl& control) {
       // A disabled matrix disables its cells with it: then only the matrix is marked.
       const bool cellDisabled = matrix.isEnabled() && !cell->isEnabled();
       out << (first ? "" : "  ") << (cell == matrix.selectedCell() ? "(o) " : "( ) ")
-          << shown(cell->title()) << (cellDisabled ? " (disabled)" : "");
+          << shown(cell->title())
+          << (cellDisabled ? std::string{" "} + dialog::tr("(disabled)") : std::string{});
       first = false;
     }
   } else if (name == "label") {
     const auto& label = static_cast<const toolkit::NSTextField&>(control);
-    out << shown(label.displayString().get()) << (isGray(label) ? " (gray)" : "");
+    out << shown(label.displayString().get())
+        // TRANSLATORS: vezel4-print --show, after a label drawn in gray (its controls are off).
+        << (isGray(label) ? std::string{" "} + dialog::tr("(gray)") : std::string{});
   } else {
     out << '[' << shown(static_cast<const toolkit::NSTextField&>(control).displayString().get())
         << ']';

@@ -23,9 +23,12 @@ fs::path resolved(const fs::path& path) {
 const BuildLayout& configuredLayout() {
   static const BuildLayout layout{
       .buildProgramFolder = VEZEL4_PRINT_BUILD_FOLDER,
-      .build = {.plugins = VEZEL4_BUILD_PLUGIN_FOLDER, .filter = VEZEL4_BUILD_FILTER},
+      .build = {.plugins = VEZEL4_BUILD_PLUGIN_FOLDER,
+                .filter = VEZEL4_BUILD_FILTER,
+                .catalogues = VEZEL4_BUILD_LOCALE_FOLDER},
       .installed = {.plugins = VEZEL4_INSTALLED_PLUGIN_FOLDER,
-                    .filter = VEZEL4_INSTALLED_FILTER},
+                    .filter = VEZEL4_INSTALLED_FILTER,
+                    .catalogues = VEZEL4_INSTALLED_LOCALE_FOLDER},
   };
   return layout;
 }

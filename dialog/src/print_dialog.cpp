@@ -1,5 +1,7 @@
 #include "dialog/print_dialog.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
@@ -7,6 +9,7 @@
 #include <system_error>
 
 #include "contract/job_options.h"
+#include "cupsapi/ppd_translations.h"
 
 namespace vezel4::dialog {
 namespace {
@@ -76,6 +79,27 @@ ViewControl describe(const DialogPanel& panel, toolkit::NSControl* control) {
   return {control, row->controlID, row->settingKey};
 }
 
+// The PPD's texts in the user's language, when the PPD has it (read from the open file `fd`):
+// the panels then show the PPD's choices in the language of their own labels. A PPD whose file
+// cannot be read again keeps its own (English) texts, as one without that language does.
+void translatePpd(ppd_file_t& ppd, int fd) {
+  const std::vector<std::string> offered = cupsapi::ppdLanguages(ppd);
+  std::vector<std::string> tags;
+  for (const std::string& name : offered) tags.push_back(host::languageTag(name));
+  const std::optional<std::string> chosen = host::chooseLanguage(host::preferredLanguages(), tags);
+  if (!chosen) return;
+  const auto at = std::find(tags.begin(), tags.end(), *chosen);
+  constexpr std::size_t kMostPpdBytes = std::size_t{1} << 28;
+  if (::lseek(fd, 0, SEEK_SET) != 0) return;
+  const Expected<cf::DataRef, int> text = cf::createDataWithContentsOfFileDescriptor(fd, kMostPpdBytes);
+  if (!text || *text == nullptr) return;
+  const auto bytes = (*text)->bytes();
+  cupsapi::applyPpdTranslations(
+      ppd, cupsapi::readPpdTranslations(
+               std::string_view{reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+               offered[static_cast<std::size_t>(at - tags.begin())]));
+}
+
 }  // namespace
 
 std::vector<ViewControl> viewControls(const DialogPanel& panel) {
@@ -123,6 +147,7 @@ Expected<std::unique_ptr<PrintDialog>, std::string> PrintDialog::open(PrinterSet
   if (ppd == nullptr) {
     return Unexpected{"cannot read the PPD " + printer.ppdPath + (file ? "" : ": " + file.error().text())};
   }
+  translatePpd(*ppd, file->fd.get());
   if (settings == nullptr) settings = std::make_shared<host::PMPrintSettings>();
   return std::make_unique<PrintDialog>(Private{}, std::move(printer), std::move(ppd),
                                        std::move(settings), std::move(alertObserver));

@@ -439,7 +439,7 @@ class Outputs(unittest.TestCase):
         with tempfile.TemporaryDirectory() as scratch:
             ppd = Path(scratch) / "controls.ppd"
             ppd.write_bytes(ARGS.ppd.read_bytes().replace(
-                b"*MediaType Plain/Plain Paper (64-105 g/m", b"*MediaType Plain/Plain<1B>[31m<07> <9B>(", 1))
+                b"*MediaType Plain/Plain Paper (64-105 gsm", b"*MediaType Plain/Plain<1B>[31m<07> <9B>(", 1))
             common = ["--plugins", str(ARGS.bundles), "--ppd", str(ppd)]
             done = run(*common, "--check", "OVAuthentication", "--user", "private", "--type",
                        "user-name=j\u009b2Jdoe", "--show", "--summary", "--json")
@@ -553,6 +553,91 @@ class Outputs(unittest.TestCase):
                      "show", "json", "summary", "options", "print", "filter", "filter-program",
                      "title", "system-version", "gui", "screenshot", "help"]:
             self.assertIn(flag, man_flags)
+
+
+def in_language(**variables: str) -> dict[str, str]:
+    """The environment with the user's languages given by `variables` alone (LANGUAGE, LC_ALL,
+    LC_MESSAGES, LANG; the others unset)."""
+    env = clean_env()
+    for name in ["LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"]:
+        env.pop(name, None)
+    env.update(variables)
+    return env
+
+
+class Languages(unittest.TestCase):
+    """The outputs for a person in the panels' language: --summary and --show with the panels'
+    own texts, the PPD's translations and vezel4-print's catalogue, all three of one language;
+    --json the same in every language."""
+
+    SECURE = ["--ppd", "", "--select", "WaitMode=secure", "--type", "secure-id=1234"]
+
+    def output(self, *outputs: str, **variables: str) -> str:
+        args = [str(ARGS.ppd) if a == "" else a for a in self.SECURE]
+        done = run(*args, *outputs, env=in_language(**variables))
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        return done.stdout.decode()
+
+    def security_summary(self, **variables: str) -> str:
+        """The Security page's lines of --summary (the first five)."""
+        return "".join(self.output("--summary", **variables).splitlines(keepends=True)[:5])
+
+    def test_the_summary_in_french_and_japanese(self):
+        cases = {
+            "fr_FR.UTF-8": "S\u00e9curit\u00e9\n"
+                           "  Mode de sortie: Impression s\u00e9curis\u00e9e\n"
+                           "  Identifiant d\u2019impression: 1234\n"
+                           "  Authentification de l\u2019utilisateur: Utilisateur public\n"
+                           "  Suivi des comptes: D\u00e9sactiv\u00e9\n",
+            "ja_JP.UTF-8": "\u30bb\u30ad\u30e5\u30ea\u30c6\u30a3\n"
+                           "  \u51fa\u529b\u30e2\u30fc\u30c9: \u6a5f\u5bc6\u5370\u5237\n"
+                           "  \u6a5f\u5bc6\u5370\u5237 ID: 1234\n"
+                           "  \u30e6\u30fc\u30b6\u30fc\u8a8d\u8a3c: "
+                           "\u30d1\u30d6\u30ea\u30c3\u30af\u30e6\u30fc\u30b6\u30fc\n"
+                           "  \u90e8\u9580\u7ba1\u7406: \u30aa\u30d5\n",
+        }
+        for lang, expected in cases.items():
+            with self.subTest(lang=lang):
+                self.assertEqual(self.security_summary(LANG=lang), expected)
+        # The paper type comes from the PPD's translations, in UTF-8 as the file has them.
+        self.assertIn("  \u7528\u7d19\u306e\u7a2e\u985e: "
+                      "\u666e\u901a\u7d19\uff0864\uff5e105 g/m\u00b2\uff09\n",
+                      self.output("--summary", LANG="ja_JP.UTF-8"))
+
+    def test_the_fallbacks(self):
+        english = self.output("--summary", "--show", LANG="C")
+        self.assertIn("  Output mode: Secure Print\n", english)
+        # A region is its language; a language not shipped is English; the LANGUAGE list counts
+        # even under the C locale (where gettext alone would not read it), for the panels and for
+        # vezel4-print's own words alike.
+        self.assertEqual(self.output("--summary", "--show", LANG="fr_BE.UTF-8"),
+                         self.output("--summary", "--show", LANG="fr_FR.UTF-8"))
+        self.assertEqual(self.output("--summary", "--show", LANG="pt_BR.UTF-8"), english)
+        self.assertEqual(self.output("--summary", "--show", LANGUAGE="pt_BR:ja", LC_ALL="C"),
+                         self.output("--summary", "--show", LANG="ja_JP.UTF-8"))
+        self.assertEqual(self.output("--summary", "--show", LANGUAGE="en:fr", LANG="fr_FR.UTF-8"),
+                         english)
+
+    def test_show_speaks_the_language_of_the_panels(self):
+        out = self.output("--show", LANG="fr_FR.UTF-8")
+        self.assertIn("  [Impression s\u00e9curis\u00e9e]  choix\u00a0: Impression normale, "
+                      "*Impression s\u00e9curis\u00e9e, ", out)
+        self.assertIn("  Bo\u00eete de documents (gris\u00e9)\n", out)
+        self.assertIn("  []  (d\u00e9sactiv\u00e9)\n", out)
+        out = self.output("--show", LANG="zh_CN.UTF-8")
+        self.assertIn("  [\u4fdd\u5bc6\u6253\u5370]  \u9009\u9879\uff1a", out)
+        self.assertNotIn("(disabled)", out)
+
+    def test_json_never_changes_with_the_language(self):
+        english = self.output("--json", LANG="C")
+        self.assertIn('"title": "Secure Print"', english)
+        for variables in [{"LANG": "ja_JP.UTF-8"}, {"LANGUAGE": "fr", "LANG": "de_DE.UTF-8"},
+                          {"LC_ALL": "zh_CN.UTF-8"}]:
+            with self.subTest(**variables):
+                self.assertEqual(self.output("--json", **variables), english)
+        # In a run with --json, --summary is English too.
+        both = self.output("--summary", "--json", LANG="ja_JP.UTF-8")
+        self.assertIn("  Output mode: Secure Print\n", both)
 
 
 def main() -> int:

@@ -374,8 +374,9 @@ TEST(Locations, TheBuildTreeProgramFindsWhatTheBuildMade) {
   std::filesystem::create_directories(build);
   std::filesystem::create_directory_symlink(build, folder.path() / "link");
   const BuildLayout layout{build.string(),
-                           {"/build/bundles", "/build/filter/OVVezel4Filter"},
-                           {"/usr/lib/vezel4/panels", "/usr/lib/cups/filter/OVVezel4Filter"}};
+                           {"/build/bundles", "/build/filter/OVVezel4Filter", "/build/locale"},
+                           {"/usr/lib/vezel4/panels", "/usr/lib/cups/filter/OVVezel4Filter",
+                            "/usr/share/locale"}};
   struct Case {
     std::string executable;
     std::string plugins;
@@ -391,6 +392,8 @@ TEST(Locations, TheBuildTreeProgramFindsWhatTheBuildMade) {
     EXPECT_EQ(found.plugins, c.plugins) << c.executable;
     EXPECT_EQ(found.filter, c.plugins == "/build/bundles" ? "/build/filter/OVVezel4Filter"
                                                           : "/usr/lib/cups/filter/OVVezel4Filter");
+    EXPECT_EQ(found.catalogues,
+              c.plugins == "/build/bundles" ? "/build/locale" : "/usr/share/locale");
   }
   // This build's own layout: its test programs do not lie where vezel4-print does.
   EXPECT_EQ(defaultLocations(runningExecutable(), configuredLayout()).plugins,

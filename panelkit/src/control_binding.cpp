@@ -44,7 +44,11 @@ void initializeStaticText(const PanelTableRow& row, host::NSBundle* bundle) {
     return;
   }
   if (row.withColon) {
-    label = cf::String::createWithCharacters(std::u16string{label->characters()} + u":");
+    // The colon as the label's language writes it (French puts a no-break space before it,
+    // Chinese a full-width one); ":" for a bundle whose tables do not say.
+    const auto colon = bundle->localizedStringForKey(cf::str("LabelColon").get(), cf::str(":").get());
+    label = cf::String::createWithCharacters(std::u16string{label->characters()} +
+                                             std::u16string{colon->characters()});
   }
   text->setStringValue(std::move(label));
 }

@@ -156,7 +156,7 @@ const std::vector<FeaturePanelCase>& cases() {
           .logLines = {"[Setup]updateUI", "[Setup]restoreValuesAndReturnError",
                        "[Setup]summaryInfo"},
           .productDefaults = {"Plain", "None", "Tray2", "None", "Tray2", "None", "Tray2"},
-          .productSummary = {{"Paper type", "Plain Paper (64-105 g/m\u00b2)"},
+          .productSummary = {{"Paper type", "Plain Paper (64-105 gsm)"},
                              {"Front cover", "Off"},
                              {"Front cover tray", "Tray 2"},
                              {"Back cover", "Off"},

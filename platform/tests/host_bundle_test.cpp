@@ -163,6 +163,66 @@ TEST_F(BundleFolder, LocalizedStringsComeFromTheDefaultTableOrAreTheKey) {
   EXPECT_EQ(bundle->localizedStringForKey("PDETitle"), bundle->localizedStringForKey("PDETitle"));
 }
 
+// The user's languages for the scope's duration, as a process sets them.
+class ScopedLanguages {
+ public:
+  explicit ScopedLanguages(std::vector<std::string> languages) {
+    setPreferredLanguages(std::move(languages));
+  }
+  ScopedLanguages(const ScopedLanguages&) = delete;
+  ScopedLanguages& operator=(const ScopedLanguages&) = delete;
+  ~ScopedLanguages() { setPreferredLanguages(std::nullopt); }
+};
+
+TEST_F(BundleFolder, LocalizedStringsFollowTheUserLanguageThenEnglishThenTheKey) {
+  const std::string path = makeBundle("Languages", "local.test.Languages");
+  writeFile(path + "/Resources/Localizable.strings",
+            "\"PDETitle\" = \"Security\";\n\"SecureID\" = \"Secure print ID\";");
+  fs::create_directories(path + "/Resources/fr.lproj");
+  fs::create_directories(path + "/Resources/zh-Hans.lproj");
+  fs::create_directories(path + "/Resources/ja.lproj");  // a folder without the table
+  writeFile(path + "/Resources/fr.lproj/Localizable.strings", "\"PDETitle\" = \"Sécurité\";");
+  writeFile(path + "/Resources/zh-Hans.lproj/Localizable.strings",
+            "\"PDETitle\" = \"安全\";\n\"SecureID\" = \"保密打印 ID\";");
+  writeFile(path + "/Resources/Readme.lproj", "not a folder");
+  auto bundle = NSBundle::bundleWithPath(path);
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_EQ(bundle->localizations(), (std::vector<std::string>{"fr", "ja", "zh-Hans"}));
+  struct Case {
+    std::vector<std::string> languages;
+    const char* title;
+    const char* secureID;
+  };
+  for (const Case& c : {
+           Case{{"fr_CA.UTF-8"}, "Sécurité", "Secure print ID"},  // the region's language; a
+                                                                // missing key is English
+           Case{{"zh_CN.UTF-8"}, "安全", "保密打印 ID"},
+           Case{{"zh_SG"}, "安全", "保密打印 ID"},
+           Case{{"zh_TW"}, "Security", "Secure print ID"},  // no Traditional Chinese
+           Case{{"pt_BR", "fr"}, "Sécurité", "Secure print ID"},  // the next language offered
+           Case{{"ja_JP"}, "Security", "Secure print ID"},  // an empty folder: English
+           Case{{"en_US", "fr"}, "Security", "Secure print ID"},
+           Case{{"C"}, "Security", "Secure print ID"},
+       }) {
+    const ScopedLanguages languages{c.languages};
+    EXPECT_EQ(bundle->localizedStringForKey("PDETitle")->utf8(), c.title) << c.languages[0];
+    EXPECT_EQ(bundle->localizedStringForKey("SecureID")->utf8(), c.secureID) << c.languages[0];
+    EXPECT_EQ(bundle->localizedStringForKey("Missing")->utf8(), "Missing") << c.languages[0];
+  }
+}
+
+TEST_F(BundleFolder, WithoutTranslationsTheDefaultTableIsAllThereIs) {
+  const std::string path = makeBundle("English", "local.test.English");
+  writeFile(path + "/Resources/Localizable.strings", "\"PDETitle\" = \"Security\";");
+  auto bundle = NSBundle::bundleWithPath(path);
+  ASSERT_NE(bundle, nullptr);
+  const ScopedLanguages french{{"fr_FR.UTF-8"}};
+  EXPECT_TRUE(bundle->localizations().empty());
+  EXPECT_EQ(bundle->preferredLocalization(), std::nullopt);
+  EXPECT_EQ(bundle->localizedStringForKey("PDETitle")->utf8(), "Security");
+  EXPECT_EQ(bundle->localizedStringForKey("Missing")->utf8(), "Missing");
+}
+
 TEST_F(BundleFolder, ABrokenTableCountsAsEmptyAndIsLoggedOnce) {
   const std::string path = makeBundle("Broken", "local.test.Broken");
   writeFile(path + "/Resources/Localizable.strings", "\"PDETitle\" = \"Security\"");

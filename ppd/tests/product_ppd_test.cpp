@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "contract/job_options.h"
 #include "contract/security_fields.h"
 #include "cupsapi/ppd.h"
+#include "cupsapi/ppd_translations.h"
 #include "test_support/case_name.h"
 
 namespace vezel4::ppd {
@@ -339,14 +342,44 @@ TEST_F(ProductPpd, OffersACustomSizeRangeAroundTheFixedSizes) {
   }
 }
 
-TEST_F(ProductPpd, TranslationsAreReadInTheDeclaredEncoding) {
-  // The file is ISO Latin 1; libcups hands the texts on as UTF-8, so "²" must arrive as C2 B2.
-  const ppd_choice_t* thick = nullptr;
-  for (const ppd_choice_t& choice : choicesOf(*cupsapi::findOption(ppd(), "MediaType"))) {
-    if (std::string_view{choice.choice} == "Thick1") thick = &choice;
+// Every language of *cupsLanguages translates every text a dialog shows (groups, options, choices,
+// custom parameters; not PageRegion's own text and custom choice, which dialogs never show, nor
+// the custom page size's parameters, which dialogs name themselves) with a text that fits its libcups
+// field whole, so vezel4-print shows all of them; and the English texts are 7-bit, as a PPD with
+// translations must have them.
+TEST_F(ProductPpd, EveryLanguageTranslatesEveryTextWhole) {
+  const auto isAscii = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  int texts = 0;
+  for (const ppd_group_t& group : std::span{ppd().groups, static_cast<std::size_t>(ppd().num_groups)}) {
+    ++texts;
+    EXPECT_TRUE(isAscii(group.text)) << group.text;
+    for (const ppd_option_t& option : std::span{group.options, static_cast<std::size_t>(group.num_options)}) {
+      const bool pageRegion = std::string_view{option.keyword} == "PageRegion";
+      texts += pageRegion ? 0 : 1;
+      EXPECT_TRUE(isAscii(option.text)) << option.keyword;
+      for (const ppd_choice_t& choice : choicesOf(option)) {
+        texts += pageRegion && std::string_view{choice.choice} == "Custom" ? 0 : 1;
+        EXPECT_TRUE(isAscii(choice.text)) << option.keyword << " " << choice.choice;
+      }
+      if (std::string_view{option.keyword} != "PageSize") {
+        texts += static_cast<int>(cupsapi::customParameters(ppd(), option.keyword).size());
+      }
+    }
   }
-  ASSERT_NE(thick, nullptr);
-  EXPECT_STREQ(thick->text, "Thick Paper 1 (106-163 g/m\xC2\xB2)");
+  std::ifstream in{VEZEL4_PRODUCT_PPD, std::ios::binary};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::vector<std::string> languages = cupsapi::ppdLanguages(ppd());
+  EXPECT_EQ(languages, (std::vector<std::string>{"fr", "de", "es", "it", "ja", "zh_CN"}));
+  for (const std::string& language : languages) {
+    const cupsapi::PpdFile fresh = cupsapi::openPpd(VEZEL4_PRODUCT_PPD);
+    ASSERT_NE(fresh, nullptr);
+    const auto translations = cupsapi::readPpdTranslations(bytes.str(), language);
+    EXPECT_EQ(cupsapi::applyPpdTranslations(*fresh, translations), texts) << language;
+  }
 }
 
 using Constraint = std::tuple<std::string, std::string, std::string, std::string>;

@@ -13,6 +13,11 @@ Then it picks Two-sided Long Edge in Page Setup (and once Booklet under Advanced
 job GTK sends is recorded option by option, and the printer's page device (Ghostscript,
 page_device.py) must be two-sided at every page, a booklet where one was asked for.
 
+The dialog runs in the language of its locale (LANG): in French for its picture, in German for
+the secure job and the two-sided one again, whose options it finds by their German names (the
+PPD's translations, GTK's own for Two-sided); each German job must be its English job byte for
+byte, and GTK must send the same options: the language never reaches the printer.
+
 Usage: gtk3_e2e.py --client PATH --xvfb-run PATH --filter PATH --ppd PATH --codec PATH [--keep]
 Exit status: 0 passed, 1 failed, 77 skipped (not root).
 """
@@ -47,9 +52,25 @@ DOCUMENT = b"".join([
 ])
 
 
-SECURE = ["--choose", "Output Mode=Secure Print", "--type", f"Secure Print ID={IDENTIFIER}",
-          "--type-secret", "Secure Print Password"]
-TWO_SIDED = ["--choose", "Two-sided=Long Edge (Standard)"]
+# The same choices and typed values as each language's dialog names them: the PPD's texts in
+# its translations, Two-sided and its choices in GTK's own ("T_wo-sided:", "printing option
+# value|Long Edge (Standard)").
+SECURE_JOB = {
+    "C.UTF-8": ["--choose", "Output Mode=Secure Print", "--choose", "Staple=2 Staples (Left)",
+                "--type", f"Secure Print ID={IDENTIFIER}", "--type-secret", "Secure Print Password"],
+    "de_DE.UTF-8": ["--choose", "Ausgabemodus=Vertraulicher Druck",
+                    "--choose", "Heften=2 Heftklammern (links)",
+                    "--type", f"Kennung f\u00fcr vertraulichen Druck={IDENTIFIER}",
+                    "--type-secret", "Passwort f\u00fcr vertraulichen Druck"],
+    "fr_FR.UTF-8": ["--choose", "Mode de sortie=Impression s\u00e9curis\u00e9e",
+                    "--choose", "Agrafage=2 agrafes (\u00e0 gauche)",
+                    "--type", f"Identifiant d\u2019impression s\u00e9curis\u00e9e={IDENTIFIER}",
+                    "--type-secret", "Mot de passe d\u2019impression s\u00e9curis\u00e9e"],
+}
+TWO_SIDED = {
+    "C.UTF-8": ["--choose", "Two-sided=Long Edge (Standard)"],
+    "de_DE.UTF-8": ["--choose", "Beidseitig=Langer Rand (Vorgabe)"],
+}
 
 # What GTK 3 sends with every job to a queue of the product PPD, measured: every option of the
 # PPD as the dialog shows it (on/off options as OPTION and noOPTION), whether the user touched it
@@ -72,14 +93,21 @@ SPOOLER_OWN = re.compile(r"^(job-uuid|job-originating-host-name|date-time-at-\w+
 
 
 def client(args: argparse.Namespace, cups: PrivateCups, extra: list[str],
-           stdin: str = "") -> subprocess.CompletedProcess:
+           stdin: str = "", lang: str = "C.UTF-8") -> subprocess.CompletedProcess:
     home = cups.root / "home"
     home.mkdir(exist_ok=True)
-    env = dict(cups.environment(), HOME=str(home))
+    env = dict(cups.environment(), HOME=str(home), LANG=lang)
+    for name in ["LANGUAGE", "LC_ALL", "LC_MESSAGES"]:
+        env.pop(name, None)
     return subprocess.run(
         [str(args.xvfb_run), "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp", str(args.client),
          "--printer", QUEUE, *extra],
         input=stdin, capture_output=True, text=True, env=env, timeout=120)
+
+
+def locale_missing(lang: str) -> bool:
+    names = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower().split()
+    return lang.lower().replace("utf-8", "utf8") not in names
 
 
 def sent_options(cups: PrivateCups, job_id: int) -> set[str]:
@@ -166,14 +194,21 @@ def main() -> int:
         document = cups.root / "gtk3-job.ps"
         document.write_bytes(DOCUMENT)
 
+        missing = [lang for lang in SECURE_JOB if lang != "C.UTF-8" and locale_missing(lang)]
+        if missing:
+            results.append(("the locales of scripts/locales", [f"not generated: {missing} "
+                                                                "(bash scripts/deps)"]))
         picture = cups.root / "dialog.png"
-        done = client(args, cups, [*SECURE, "--screenshot", str(picture)], PASSWORD + "\n")
+        done = client(args, cups, [*SECURE_JOB["fr_FR.UTF-8"], "--screenshot", str(picture)],
+                      PASSWORD + "\n", lang="fr_FR.UTF-8")
         problems = [] if done.returncode == 0 else [f"the client ended {done.returncode}: {done.stderr}"]
         if not picture.exists() or not picture.read_bytes().startswith(b"\x89PNG\r\n\x1a\n"):
             problems.append("no picture of the dialog")
-        results.append(("the dialog shows the typed fields (--screenshot)", problems))
+        results.append(("the French dialog shows the typed fields by their French names "
+                        "(--screenshot)", problems))
 
-        done = client(args, cups, [*SECURE, "--document", str(document), "--title", TITLE], PASSWORD + "\n")
+        done = client(args, cups, [*SECURE_JOB["C.UTF-8"], "--document", str(document), "--title", TITLE],
+                      PASSWORD + "\n")
         problems = []
         # The dialog may offer the private spooler's queue and GTK's own file printer, nothing
         # from a system spooler.
@@ -189,18 +224,53 @@ def main() -> int:
             problems.append("the password appears in the client's output")
         results.append(("a secure job typed into GTK 3's print dialog", problems))
 
+        english = output.read_bytes() if output.exists() else b""
+        output.unlink(missing_ok=True)
+        done = client(args, cups, [*SECURE_JOB["de_DE.UTF-8"], "--document", str(document), "--title", TITLE],
+                      PASSWORD + "\n", lang="de_DE.UTF-8")
+        problems = []
+        if done.returncode != 0 or "sent" not in done.stdout.splitlines():
+            problems.append(f"the German dialog: the client ended {done.returncode}: "
+                            f"{done.stdout}{done.stderr}")
+        else:
+            jobs = cups.jobs()
+            states = cups.wait_for(set(jobs))
+            if any(state != "completed" for state in states.values()):
+                problems.append(f"the German job ended {states}")
+            german = output.read_bytes() if output.exists() else b""
+            if german != english or not english:
+                problems.append("the job from the German dialog differs from the English one: " +
+                                first_difference(german, english))
+        results.append(("GTK 3's dialog in German shows the PPD's German names, and its job is "
+                        "the English job byte for byte", problems))
+
         # Two-sided from Page Setup: the standard Duplex option, which the dialog shows there.
         two_pages = cups.root / "gtk3-two-pages.ps"
         two_pages.write_bytes(TWO_PAGES)
+        two_sided_options = GTK3_JOB_OPTIONS - {"Duplex=None"} | {"Duplex=DuplexNoTumble"}
+        two_sided_page = {"Duplex": "true", "Tumble": "false", "OVBooklet": "false"}
         before = set(cups.jobs())
-        done = client(args, cups, [*TWO_SIDED, "--document", str(two_pages)])
+        done = client(args, cups, [*TWO_SIDED["C.UTF-8"], "--document", str(two_pages)])
         results.append(("Two-sided Long Edge in Page Setup prints two-sided", check_two_sided(
-            cups, done, before, output, GTK3_JOB_OPTIONS - {"Duplex=None"} | {"Duplex=DuplexNoTumble"},
-            {"Duplex": "true", "Tumble": "false", "OVBooklet": "false"}, "no")))
+            cups, done, before, output, two_sided_options, two_sided_page, "no")))
+        english = output.read_bytes() if output.exists() else b""
+        # The same in German: GTK's own German Two-sided, the same options sent, the same bytes.
+        output.unlink(missing_ok=True)
+        before = set(cups.jobs())
+        done = client(args, cups, [*TWO_SIDED["de_DE.UTF-8"], "--document", str(two_pages)],
+                      lang="de_DE.UTF-8")
+        problems = check_two_sided(cups, done, before, output, two_sided_options, two_sided_page, "no")
+        german = output.read_bytes() if output.exists() else b""
+        if not problems and (german != english or not english):
+            problems.append("the two-sided job from the German dialog differs from the English one: " +
+                            first_difference(german, english))
+        results.append(("Beidseitig Langer Rand in the German Page Setup sends the same options and "
+                        "prints the English two-sided job byte for byte", problems))
         # Booklet (Advanced) with Two-sided: a booklet. The dialog flags the Finishing page's own
         # constraint (a booklet needs 2-Sided Printing, which GTK shows off under Advanced).
         before = set(cups.jobs())
-        done = client(args, cups, [*TWO_SIDED, "--choose", "Combination=Booklet", "--document", str(two_pages)])
+        done = client(args, cups, [*TWO_SIDED["C.UTF-8"], "--choose", "Combination=Booklet",
+                                   "--document", str(two_pages)])
         results.append(("Booklet with Two-sided Long Edge prints a booklet", check_two_sided(
             cups, done, before, output,
             GTK3_JOB_OPTIONS - {"Duplex=None", "Combination=None"} | {"Duplex=DuplexNoTumble", "Combination=Booklet"},

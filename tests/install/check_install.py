@@ -67,6 +67,25 @@ def check_bundle(folder: Path, name: str, platform_dir: Path, problems: list[str
                         f"{found}")
 
 
+def language_tag(name: str) -> str:
+    """The folder tag of a gettext language name (zh_CN is zh-Hans)."""
+    return {"zh_CN": "zh-Hans", "zh_TW": "zh-Hant"}.get(name, name)
+
+
+def check_translations(panels: Path, bundles: list[str], locale_dir: Path, languages: list[str],
+                       problems: list[str]) -> None:
+    """Each language's strings table in every bundle, and its catalogue where gettext looks."""
+    for name in languages:
+        for bundle in bundles:
+            table = panels / f"{bundle}.bundle" / "Resources" / f"{language_tag(name)}.lproj" / \
+                "Localizable.strings"
+            if not table.is_file():
+                problems.append(f"no {name} strings table {table}")
+        catalogue = locale_dir / name / "LC_MESSAGES" / "vezel4-print.mo"
+        if not catalogue.is_file():
+            problems.append(f"no {name} catalogue {catalogue}")
+
+
 def check_print_program(program: Path, panels: Path, ppd: Path, man_page: Path,
                         problems: list[str]) -> None:
     """The installed vezel4-print finds the installed platform library and runs the installed
@@ -167,6 +186,9 @@ def main() -> int:
     parser.add_argument("--print-program", help="vezel4-print's installed path, when it is built")
     parser.add_argument("--man-dir", help="the installed man pages' folder")
     parser.add_argument("--data-dir", help="the installed data folder (share)")
+    parser.add_argument("--locale-dir", help="the installed catalogues' folder (share/locale)")
+    parser.add_argument("--language", action="append", default=[],
+                        help="a language of po/LINGUAS (repeatable)")
     args = parser.parse_args()
 
     root = Path(tempfile.mkdtemp(prefix="vezel4-install."))
@@ -220,6 +242,8 @@ def main() -> int:
                                 problems)
             data_dir = staged(root, args.data_dir)
             check_metainfo(sorted((data_dir / "metainfo").glob("*")), data_dir, problems)
+            check_translations(panels, args.bundle, staged(root, args.locale_dir), args.language,
+                               problems)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
@@ -228,7 +252,8 @@ def main() -> int:
     if not problems:
         print("install layout: filter and PPD where CUPS looks for them, "
               f"{len(args.bundle)} panel bundles in the plug-in folder"
-              + (", the desktop entry, its icon and AppStream metadata" if args.print_program else ""))
+              + (", the desktop entry, its icon and AppStream metadata, the tables and catalogues "
+                 f"of {len(args.language)} languages" if args.print_program else ""))
     return 1 if problems else 0
 
 

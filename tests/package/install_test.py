@@ -6,7 +6,8 @@ to end, and purges them again.
 where they landed (the filter as CUPS demands it, the PPD, the bundles, the desktop entry, the
 AppStream metadata, the man pages), a private cupsd on a local socket lists the model with
 `lpinfo -m`, a queue made with `lpadmin -m` prints a secure job from the installed vezel4-print
-through its installed panels and the installed filter (the exact bytes the device must receive),
+through its installed panels and the installed filter (the exact bytes the device must receive), the installed vezel4-print
+writes --summary and --show in French from the installed tables, PPD and catalogue,
 and a private cupsd laid out with another filter leaves the installed one alone (`dpkg --verify`).
 `apt-get purge` runs at the end whatever happened; after it, nothing that `dpkg -L` listed may be
 left but folders that other packages own too.
@@ -33,7 +34,7 @@ TESTS = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(TESTS / "e2e"))
 sys.path.insert(0, str(TESTS / "install"))
 from check_install import (check_bundle, check_cups_program, check_desktop_entry,  # noqa: E402
-                           check_metainfo)
+                           check_metainfo, check_translations)
 from dialog_e2e import JOB, cases, compare_job  # noqa: E402
 from private_cups import (PRODUCT_FILTER, PrivateCups, reference_ppd, report, run,  # noqa: E402
                           unavailable)
@@ -50,6 +51,8 @@ MAN_PAGES = [Path("/usr/share/man/man1/vezel4-print.1.gz"),
              Path("/usr/share/man/man1/vezel4-codec.1.gz"),
              Path("/usr/share/man/man8/OVVezel4Filter.8.gz")]
 SOURCE_PPD = TESTS.parent / "ppd/orvane-vezel4.ppd"
+LANGUAGES = [line.strip() for line in (TESTS.parent / "po/LINGUAS").read_text().splitlines()
+             if line.strip() and not line.startswith("#")]
 APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=300"]
 
 
@@ -80,6 +83,8 @@ def check_layout(files: set[str]) -> list[str]:
     for name in BUNDLES:
         check_bundle(PLATFORM / "panels" / f"{name}.bundle", name, PLATFORM, problems)
     check_desktop_entry(Path("/usr/share"), PROGRAM, problems)
+    check_translations(PLATFORM / "panels", BUNDLES, Path("/usr/share/locale"), LANGUAGES,
+                       problems)
     check_metainfo([Path(path) for path in files], Path("/usr/share"), problems)
     for page in MAN_PAGES:
         done = subprocess.run(["man", "--warnings", "-l", str(page)], capture_output=True,
@@ -94,6 +99,28 @@ def check_help() -> list[str]:
     if done.returncode != 0 or "--queue" not in done.stdout or done.stderr:
         return [f"vezel4-print --help ended {done.returncode}: {done.stdout!r} {done.stderr!r}"]
     return []
+
+
+def check_summary_in_french() -> list[str]:
+    """The installed vezel4-print under LANG=fr_FR.UTF-8: the panels' French tables, the PPD's
+    French texts and the installed French catalogue (the words of --show)."""
+    env = {k: v for k, v in os.environ.items() if k not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES")}
+    env["LANG"] = "fr_FR.UTF-8"
+    env.pop("VEZEL4_PLUGINS", None)
+    done = subprocess.run([str(PROGRAM), "--ppd", str(PPD), "--select", "WaitMode=secure",
+                           "--type", "secure-id=1234", "--summary", "--show"],
+                          capture_output=True, text=True, env=env, timeout=60)
+    if done.returncode != 0:
+        return [f"vezel4-print ended {done.returncode}: {done.stderr!r}"]
+    problems = []
+    expected = ["S\u00e9curit\u00e9\n  Mode de sortie: Impression s\u00e9curis\u00e9e\n"
+                "  Identifiant d\u2019impression: 1234\n",
+                "  Type de papier: Papier ordinaire (64\u2013105 g/m\u00b2)\n",
+                "  choix\u00a0: Impression normale, *Impression s\u00e9curis\u00e9e, "]
+    for text in expected:
+        if text not in done.stdout:
+            problems.append(f"no {text!r} in {done.stdout!r}")
+    return problems
 
 
 def check_model_listed(cups: PrivateCups) -> list[str]:
@@ -202,6 +229,8 @@ def main() -> int:
                 files |= set(run("dpkg", "-L", package, text=True).stdout.splitlines())
             attempt(results, "installed layout", lambda: check_layout(files))
             attempt(results, "vezel4-print --help", check_help)
+            attempt(results, "vezel4-print --summary and --show in French",
+                    check_summary_in_french)
             cups = PrivateCups(None, args.keep)
             try:
                 cups.start()

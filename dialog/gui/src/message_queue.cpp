@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "window_parts.h"
+
 namespace vezel4::gui::detail {
 
 MessageQueue::~MessageQueue() {
@@ -28,7 +30,7 @@ void MessageQueue::presentNext() {
   GtkWidget* dialog = gtk_message_dialog_new(
       parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), next.type,
       GTK_BUTTONS_OK, "%s", next.text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), "Print with Vezel4");
+  gtk_window_set_title(GTK_WINDOW(dialog), windowTitle());
   shown_ = GTK_WINDOW(g_object_ref(dialog));
   shownClosed_ = std::move(next.closed);
   connections_.connect(dialog, "response", &MessageQueue::onResponse, this);

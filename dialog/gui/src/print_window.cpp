@@ -20,7 +20,9 @@ namespace {
 using detail::connectDismissal;
 using detail::kBorder;
 using detail::kSpacing;
-using detail::kWindowTitle;
+using detail::windowTitle;
+using dialog::formatMessage;
+using dialog::tr;
 using detail::setMargins;
 using detail::textLabel;
 
@@ -45,7 +47,7 @@ void setBold(GtkWidget* label) {
 
 bool openDisplay() {
   if (!gtk_init_check()) return false;
-  g_set_application_name(kWindowTitle);
+  g_set_application_name(windowTitle());
   gtk_window_set_default_icon_name(kIconName);
   return true;
 }
@@ -117,25 +119,27 @@ class PrintWindow::Impl {
     const dialog::PrinterSetup& printer = dialog_.printer();
     const char* model = dialog_.ppd().modelname != nullptr ? dialog_.ppd().modelname : "";
     std::string shown = printer.name + " \u2014 " + model;
-    if (!printer.queue) shown += " (a PPD file: no CUPS queue to print to)";
+    // TRANSLATORS: follows the printer's name and model when there is no queue to print to.
+    if (!printer.queue) shown += std::string{" "} + tr("(a PPD file: no CUPS queue to print to)");
     parts_.printer = textLabel(shown);
     gtk_label_set_ellipsize(GTK_LABEL(parts_.printer), PANGO_ELLIPSIZE_END);
     gtk_widget_set_hexpand(parts_.printer, TRUE);
-    gtk_grid_attach(GTK_GRID(grid), rowLabel("Printer"), 0, 0, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), rowLabel(tr("Printer")), 0, 0, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), parts_.printer, 1, 0, 2, 1);
 
     parts_.document = textLabel("");
     gtk_label_set_ellipsize(GTK_LABEL(parts_.document), PANGO_ELLIPSIZE_MIDDLE);
     gtk_widget_set_hexpand(parts_.document, TRUE);
-    parts_.chooseDocument = gtk_button_new_with_mnemonic("C_hoose\u2026");
-    gtk_grid_attach(GTK_GRID(grid), rowLabel("Document"), 0, 1, 1, 1);
+    // TRANSLATORS: the button that chooses the document; "_" marks the access key.
+    parts_.chooseDocument = gtk_button_new_with_mnemonic(tr("C_hoose…"));
+    gtk_grid_attach(GTK_GRID(grid), rowLabel(tr("Document")), 0, 1, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), parts_.document, 1, 1, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), parts_.chooseDocument, 2, 1, 1, 1);
 
     parts_.paper = gtk_drop_down_new(G_LIST_MODEL(gtk_string_list_new(nullptr)), nullptr);
     gtk_widget_set_halign(parts_.paper, GTK_ALIGN_START);
     gtk_widget_set_size_request(parts_.paper, 220, -1);
-    gtk_grid_attach(GTK_GRID(grid), rowLabel("Paper"), 0, 2, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), rowLabel(tr("Paper")), 0, 2, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), parts_.paper, 1, 2, 2, 1);
     return grid;
   }
@@ -155,7 +159,7 @@ class PrintWindow::Impl {
         gtk_box_append(GTK_BOX(page), renderer.widget());
       } else {
         renderers_.push_back(nullptr);
-        gtk_box_append(GTK_BOX(page), textLabel("This panel has nothing to show.", true));
+        gtk_box_append(GTK_BOX(page), textLabel(tr("This panel has nothing to show."), true));
       }
       gtk_notebook_append_page(parts_.pages, page, gtk_label_new(panel.name.c_str()));
     }
@@ -167,15 +171,15 @@ class PrintWindow::Impl {
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER,
                                    GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), parts_.summary);
-    gtk_notebook_append_page(parts_.pages, scrolled, gtk_label_new("Summary"));
+    gtk_notebook_append_page(parts_.pages, scrolled, gtk_label_new(tr("Summary")));
     return GTK_WIDGET(parts_.pages);
   }
 
   GtkWidget* makeButtons() {
     GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_widget_set_halign(buttons, GTK_ALIGN_END);
-    parts_.cancel = gtk_button_new_with_mnemonic("_Cancel");
-    parts_.print = gtk_button_new_with_mnemonic("_Print");
+    parts_.cancel = gtk_button_new_with_mnemonic(tr("_Cancel"));
+    parts_.print = gtk_button_new_with_mnemonic(tr("_Print"));
     gtk_widget_add_css_class(parts_.print, "suggested-action");
     gtk_widget_set_size_request(parts_.cancel, 90, -1);
     gtk_widget_set_size_request(parts_.print, 90, -1);
@@ -197,8 +201,8 @@ class PrintWindow::Impl {
     showPaper();
     const bool mayPrint = dialog_.printer().queue && document_ && outcome_ == Outcome::kOpen;
     gtk_widget_set_sensitive(parts_.print, mayPrint);
-    const char* why = !dialog_.printer().queue ? "Start vezel4-print with --queue NAME to print"
-                      : !document_             ? "Choose the document to print first"
+    const char* why = !dialog_.printer().queue ? tr("Start vezel4-print with --queue NAME to print")
+                      : !document_             ? tr("Choose the document to print first")
                                                : nullptr;
     gtk_widget_set_tooltip_text(parts_.print, why);
   }
@@ -232,11 +236,11 @@ class PrintWindow::Impl {
       gtk_label_set_text(GTK_LABEL(parts_.document), name.c_str());
       gtk_widget_remove_css_class(parts_.document, "dim-label");
       gtk_widget_set_tooltip_text(parts_.document, document_->c_str());
-      gtk_window_set_title(window_, (std::string{kWindowTitle} + " \u2014 " + name).c_str());
+      gtk_window_set_title(window_, (std::string{windowTitle()} + " \u2014 " + name).c_str());
     } else {
-      gtk_label_set_text(GTK_LABEL(parts_.document), "No document chosen");
+      gtk_label_set_text(GTK_LABEL(parts_.document), tr("No document chosen"));
       gtk_widget_add_css_class(parts_.document, "dim-label");
-      gtk_window_set_title(window_, kWindowTitle);
+      gtk_window_set_title(window_, windowTitle());
     }
   }
 
@@ -315,16 +319,16 @@ class PrintWindow::Impl {
     auto* self = static_cast<Impl*>(data);
     if (self->fileChooser_ != nullptr) return;
     GtkFileChooserNative* chooser =
-        gtk_file_chooser_native_new("Choose the document to print", self->window_,
-                                    GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+        gtk_file_chooser_native_new(tr("Choose the document to print"), self->window_,
+                                    GTK_FILE_CHOOSER_ACTION_OPEN, tr("_Open"), tr("_Cancel"));
     // By the files' suffixes, as CUPS types documents by their names first.
     GtkFileFilter* printable = gtk_file_filter_new();
-    gtk_file_filter_set_name(printable, "PDF and PostScript");
+    gtk_file_filter_set_name(printable, tr("PDF and PostScript"));
     for (const char* suffix : {"pdf", "ps", "eps"}) gtk_file_filter_add_suffix(printable, suffix);
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), printable);
     g_object_unref(printable);
     GtkFileFilter* all = gtk_file_filter_new();
-    gtk_file_filter_set_name(all, "All files");
+    gtk_file_filter_set_name(all, tr("All files"));
     gtk_file_filter_add_pattern(all, "*");
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), all);
     g_object_unref(all);
@@ -377,7 +381,9 @@ class PrintWindow::Impl {
     if (setup_.out != nullptr) *setup_.out << requestId << '\n' << std::flush;
     outcome_ = Outcome::kPrinted;
     synchronizeAll();
-    messages_->show(GTK_MESSAGE_INFO, "The job was sent to " + queue + ": " + requestId + ".",
+    messages_->show(GTK_MESSAGE_INFO,
+                    // TRANSLATORS: the queue's name, then the job's request id ("office-12").
+                    formatMessage(tr("The job was sent to %1$s: %2$s."), {queue, requestId}),
                     [this] { dismiss(); });
   }
 
@@ -389,7 +395,9 @@ class PrintWindow::Impl {
       if (panels[i].bundleName != *step.refusedBy) continue;
       gtk_notebook_set_current_page(parts_.pages, static_cast<int>(i));
       if (!step.alertDuringStep) {
-        messages_->show(GTK_MESSAGE_WARNING, "The " + panels[i].name + " page stopped the print.");
+        messages_->show(GTK_MESSAGE_WARNING,
+                        // TRANSLATORS: the name of a page of the window (Security …).
+                        formatMessage(tr("The %1$s page stopped the print."), {panels[i].name}));
       }
     }
   }

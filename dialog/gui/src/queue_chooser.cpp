@@ -11,11 +11,11 @@ class QueueChooser::Impl {
  public:
   explicit Impl(const std::vector<std::string>& queues)
       : queues_(queues), window_(GTK_WINDOW(g_object_ref(gtk_window_new()))) {
-    gtk_window_set_title(window_, detail::kWindowTitle);
+    gtk_window_set_title(window_, detail::windowTitle());
     gtk_window_set_resizable(window_, FALSE);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, detail::kSpacing);
     detail::setMargins(box, detail::kBorder, detail::kBorder);
-    gtk_box_append(GTK_BOX(box), detail::textLabel("Print on which Vezel4 printer?"));
+    gtk_box_append(GTK_BOX(box), detail::textLabel(dialog::tr("Print on which Vezel4 printer?")));
 
     std::vector<const char*> names;
     for (const std::string& queue : queues_) names.push_back(queue.c_str());
@@ -27,8 +27,8 @@ class QueueChooser::Impl {
     GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_widget_set_halign(buttons, GTK_ALIGN_END);
     gtk_widget_set_margin_top(buttons, 6);
-    cancel_ = gtk_button_new_with_mnemonic("_Cancel");
-    choose_ = gtk_button_new_with_mnemonic("C_ontinue");
+    cancel_ = gtk_button_new_with_mnemonic(dialog::tr("_Cancel"));
+    choose_ = gtk_button_new_with_mnemonic(dialog::tr("C_ontinue"));
     gtk_widget_add_css_class(choose_, "suggested-action");
     gtk_box_append(GTK_BOX(buttons), cancel_);
     gtk_box_append(GTK_BOX(buttons), choose_);

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "connections.h"
+#include "dialog/translation.h"
 
 namespace vezel4::gui::detail {
 
-inline constexpr const char* kWindowTitle = "Print with Vezel4";
+// The windows' title, in the user's language (dialog/translation.h).
+inline const char* windowTitle() { return dialog::tr("Print with Vezel4"); }
 inline constexpr int kSpacing = 12;  // between the parts of a window
 inline constexpr int kBorder = 18;   // around a window's content
 

@@ -4,7 +4,7 @@ pictures --screenshot writes (read back from the PNG files), the command line's 
 out before the window, the exit statuses, and the message without a display.
 
 Usage: window_cli_test.py --program PATH --ppd PATH --bundles DIR --panels NAME...
-                          [unittest options]
+                          --pictures DIR [unittest options]
 
 --panels names the product's panel bundles, in the dialog's order.
 """
@@ -30,6 +30,15 @@ PASSWORD = "pa55word"
 def tab_pictures() -> list[str]:
     """The pictures --screenshot draws: one per panel, then the Summary tab's."""
     return [*ARGS.panels, "Summary"]
+
+
+def in_language(lang: str) -> dict[str, str]:
+    """The environment with LANG=`lang` the only one of the user's language variables."""
+    env = dict(os.environ)
+    for name in ["LANGUAGE", "LC_ALL", "LC_MESSAGES"]:
+        env.pop(name, None)
+    env["LANG"] = lang
+    return env
 
 
 def run(*args: str, env: dict[str, str] | None = None, stdin: str = "") -> subprocess.CompletedProcess:
@@ -99,8 +108,32 @@ def nib_size(name: str) -> tuple[int, int]:
 
 
 class Screenshots(unittest.TestCase):
-    def shoot(self, folder: Path, *args: str, stdin: str = "") -> subprocess.CompletedProcess:
-        return run(*args, "--gui", "--screenshot", str(folder), stdin=stdin)
+    def shoot(self, folder: Path, *args: str, stdin: str = "",
+              env: dict[str, str] | None = None) -> subprocess.CompletedProcess:
+        return run(*args, "--gui", "--screenshot", str(folder), stdin=stdin, env=env)
+
+    def test_the_window_in_japanese_and_chinese(self):
+        # The pictures stay in --pictures for a person to look at; gui_languages_tests proves on
+        # the window's own widgets that every text fits its row.
+        secure = ["--select", "WaitMode=secure", "--type", "secure-id=1234"]
+        with tempfile.TemporaryDirectory() as tmp:
+            english = Path(tmp) / "en"
+            self.assertEqual(self.shoot(english, *secure, env=in_language("C.UTF-8")).returncode,
+                             0)
+            for lang, script in [("ja_JP.UTF-8", "ja"), ("zh_CN.UTF-8", "zh")]:
+                with self.subTest(lang=lang):
+                    faces = subprocess.run(["fc-list", f":lang={script}", "family"],
+                                           capture_output=True, text=True).stdout
+                    self.assertIn("Noto Sans CJK", faces, "fonts-noto-cjk is not installed")
+                    folder = ARGS.pictures / lang.split(".")[0]
+                    done = self.shoot(folder, *secure, env=in_language(lang))
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    for name in tab_pictures():
+                        picture = Png(folder / f"{name}.png")
+                        self.assertGreater(len(picture.colours()), 20, name)
+                        # Every tab, the window's own Summary tab among them, is drawn anew in
+                        # the language: no picture is the English one.
+                        self.assertNotEqual(picture.rows, Png(english / f"{name}.png").rows, name)
 
     def test_one_picture_per_tab_at_the_window_size(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -190,6 +223,8 @@ def main() -> int:
     for name in ["program", "ppd", "bundles"]:
         parser.add_argument(f"--{name}", required=True, type=Path)
     parser.add_argument("--panels", required=True, nargs="+")
+    parser.add_argument("--pictures", required=True, type=Path,
+                        help="where the Japanese and Chinese pictures are kept")
     ARGS, rest = parser.parse_known_args()
     return 0 if unittest.main(argv=[sys.argv[0], *rest], exit=False).result.wasSuccessful() else 1
 

@@ -1,5 +1,5 @@
 #pragma once
-// Where vezel4-print finds the panel bundles and the filter when it is not told: the ones of the
+// Where vezel4-print finds the panel bundles, the filter and its catalogues when it is not told: the ones of the
 // same build. A program run from the build tree takes those built beside it, an installed one
 // the installed ones.
 
@@ -8,8 +8,9 @@
 namespace vezel4::dialog {
 
 struct Locations {
-  std::string plugins;  // the plug-in folder
-  std::string filter;   // the filter program
+  std::string plugins;     // the plug-in folder
+  std::string filter;      // the filter program
+  std::string catalogues;  // the locale folder of vezel4-print's catalogues (dialog/translation.h)
 };
 
 // The two places a build puts things, and where its program lies in the build tree.

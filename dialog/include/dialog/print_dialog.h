@@ -4,7 +4,9 @@
 // or a window puts a face on it; nothing here knows of either.
 //
 // The sequence, as the desktop dialog has it:
-//   opening     the PPD opened and its defaults marked; a printing session whose current printer
+//   opening     the PPD opened, its texts put into the user's language when it has translations
+//               for it (host::preferredLanguages, the panels' own choice), and its defaults
+//               marked; a printing session whose current printer
 //               is the printer, holding the PPD; the print settings (given, so a host can load
 //               them first); a page format with the PPD's default page size, portrait
 //   panels      loadPanels: every bundle of the folder, in bundle order (kBundleOrder, then the

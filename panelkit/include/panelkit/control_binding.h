@@ -24,7 +24,8 @@ namespace vezel4::panelkit {
 // Fills every control of the table, in row order. Labels come from the default strings table of
 // the bundle with `bundleIdentifier` (the panel kind); a key the table lacks gives the key
 // itself, as the bundle's lookup does, so a label is missing only when no such bundle is loaded.
-//   static text  with a labelKey: the label (":" appended with withColon); missing → log
+//   static text  with a labelKey: the label (with withColon, the bundle's "LabelColon" appended,
+//                ":" when its tables lack the key); missing → log
 //                "init StaticText Error!" and make the control visible
 //   pop-up       with a settingKey: all items removed; no such PPD option → log
 //                "init Popup Error!" and hide the control; else one item per choice in PPD order,

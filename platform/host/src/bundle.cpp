@@ -3,10 +3,14 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "cf/cf.h"
 #include "host/bundle_entry.h"
+#include "host/languages.h"
 #include "toolkit/log.h"
 #include "toolkit/nib.h"
 
@@ -88,21 +92,51 @@ std::optional<std::string> NSBundle::pathForResource(std::string_view name,
   return path;
 }
 
-const StringsTable* NSBundle::table(std::string_view name) {
+const std::vector<std::string>& NSBundle::localizations() {
+  if (!localizations_) {
+    std::vector<std::string> found;
+    std::error_code failure;
+    constexpr std::string_view kSuffix = ".lproj";
+    for (std::filesystem::directory_iterator it{path_ + "/Resources", failure}, end;
+         !failure && it != end; it.increment(failure)) {
+      const std::string name = it->path().filename().string();
+      if (name.size() > kSuffix.size() && name.ends_with(kSuffix) && it->is_directory(failure)) {
+        found.push_back(name.substr(0, name.size() - kSuffix.size()));
+      }
+    }
+    std::sort(found.begin(), found.end());
+    localizations_ = std::move(found);
+  }
+  return *localizations_;
+}
+
+std::optional<std::string> NSBundle::preferredLocalization() {
+  const std::vector<std::string>& available = localizations();
+  if (available.empty()) return std::nullopt;
+  return chooseLanguage(preferredLanguages(), available);
+}
+
+const StringsTable* NSBundle::table(std::string_view name, std::string_view localization) {
   const std::string tableName = name.empty() ? "Localizable" : std::string{name};
-  auto it = tables_.find(tableName);
+  if (tableName.find('/') != std::string::npos) return nullptr;
+  const std::string cacheKey = std::string{localization} + "/" + tableName;
+  auto it = tables_.find(cacheKey);
   if (it == tables_.end()) {
     std::optional<StringsTable> loaded;
-    if (const auto path = pathForResource(tableName, "strings")) {
-      Expected<StringsTable, std::string> parsed = StringsTable::parseFile(*path);
+    const std::string file = localization.empty()
+                                 ? tableName
+                                 : std::string{localization} + ".lproj/" + tableName;
+    const std::string path = path_ + "/Resources/" + file + ".strings";
+    if (isRegularFile(path)) {
+      Expected<StringsTable, std::string> parsed = StringsTable::parseFile(path);
       if (parsed) {
         loaded = *std::move(parsed);
       } else {
-        toolkit::NSLog("bundle %s: strings table %s: %s", path_.c_str(), path->c_str(),
+        toolkit::NSLog("bundle %s: strings table %s: %s", path_.c_str(), path.c_str(),
                        parsed.error().c_str());
       }
     }
-    it = tables_.emplace(tableName, std::move(loaded)).first;
+    it = tables_.emplace(cacheKey, std::move(loaded)).first;
   }
   return it->second ? &*it->second : nullptr;
 }
@@ -111,6 +145,11 @@ cf::StringRef NSBundle::localizedStringForKey(const cf::String* key, const cf::S
                                               std::string_view tableName) {
   if (key == nullptr) {
     return value != nullptr ? cf::String::createCopy(*value) : cf::String::create();
+  }
+  if (const auto localization = preferredLocalization()) {
+    if (const StringsTable* t = table(tableName, *localization)) {
+      if (cf::String* found = t->lookup(*key)) return cf::share(found);
+    }
   }
   if (const StringsTable* t = table(tableName)) {
     if (cf::String* found = t->lookup(*key)) return cf::share(found);

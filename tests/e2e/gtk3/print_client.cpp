@@ -8,13 +8,14 @@
 // Usage: vezel4-gtk3-print-client --printer QUEUE [--document FILE] [--title TEXT]
 //            [--choose "LABEL=CHOICE"]… [--type "LABEL=TEXT"]… [--type-secret LABEL]…
 //            [--screenshot PNG]
-//   LABEL      the option's text as the dialog shows it ("Secure Print ID")
+//   LABEL      the option's text as the dialog shows it, in the language the dialog runs in
+//              ("Secure Print ID"; "Kennung für vertraulichen Druck" under LANG=de_DE.UTF-8)
 //   --type-secret  types the next line of standard input (a password stays off the command line)
 //   --screenshot   after the values are in, draws the dialog into PNG and closes it without printing
 // Standard output: one "printer: NAME" line for every printer the dialog can offer; once the
 // values are in, "conflicts: yes" or "conflicts: no" (whether the dialog says that some of its
-// settings conflict); then "sent" once the job is handed to CUPS. Exit status 0 done, 1 a step failed (said on standard
-// error), 2 usage.
+// settings conflict); then "sent" once the job is handed to CUPS. Exit status 0 done, 1 a step
+// failed (said on standard error), 2 usage.
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -109,8 +110,28 @@ bool runUntil(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
+// Waits for one whole frame of the widget's window, so that every layout asked for before is
+// done: a line the dialog has just shown (its conflict line) moves the buttons below it only when
+// the frame clock lays the window out, which a loaded machine may not have done yet.
+void waitForFrame(GtkWidget* widget) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+  if (clock == nullptr) return;
+  bool painted = false;
+  const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                                            *static_cast<bool*>(data) = true;
+                                          }),
+                                          &painted);
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+  const bool done = runUntil([&] { return painted; }, 10);
+  g_signal_handler_disconnect(clock, handler);
+  if (!done) fail("the dialog drew no frame within 10 s");
+}
+
+// A click at the widget's centre, where it is once the window's layout is done.
 void click(GtkWidget* widget) {
   if (!gtk_widget_get_mapped(widget)) fail(std::string{G_OBJECT_TYPE_NAME(widget)} + " is not shown");
+  settle();
+  waitForFrame(widget);
   GtkAllocation allocation{};
   gtk_widget_get_allocation(widget, &allocation);
   int x = 0;
@@ -248,22 +269,22 @@ void typeInto(GtkWidget* dialog, const Choice& typed) {
 }
 
 // Whether the dialog shows its line that some of the chosen settings conflict (the PPD's
-// constraints, as GTK's CUPS backend applies them).
+// constraints, as GTK's CUPS backend applies them), in the language the dialog runs in: the line
+// is GTK's own text, from GTK's catalogue.
 bool showsConflicts(GtkWidget* dialog) {
   settle();
+  const std::string line = g_dgettext("gtk30", "Some of the settings in the dialog conflict");
   for (GtkWidget* widget : descendants(dialog, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) {
-    const std::string text = gtk_label_get_text(GTK_LABEL(widget));
-    if (text.find("conflict") != std::string::npos && gtk_widget_is_visible(widget)) return true;
+    if (gtk_label_get_text(GTK_LABEL(widget)) == line && gtk_widget_is_visible(widget)) return true;
   }
   return false;
 }
 
+// The dialog's Print button, found by what it does (its label is the dialog's language's).
 GtkWidget* printButton(GtkWidget* dialog) {
-  for (GtkWidget* widget : descendants(dialog, [](GtkWidget* w) { return GTK_IS_BUTTON(w); })) {
-    const char* label = gtk_button_get_label(GTK_BUTTON(widget));
-    if (label != nullptr && withoutMnemonic(label) == "Print") return widget;
-  }
-  fail("the dialog has no Print button");
+  GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  if (button == nullptr) fail("the dialog has no Print button");
+  return button;
 }
 
 void saveScreenshot(GtkWidget* dialog, const std::string& path) {

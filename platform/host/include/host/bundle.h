@@ -10,7 +10,12 @@
 //   <Library>                       the code, exporting only the entry point (host/bundle_entry.h)
 //   Resources/<name>.nib            nibs (toolkit/nib.h)
 //   Resources/<table>.strings       strings tables (host/strings_table.h); the default table is
-//                                   Localizable
+//                                   Localizable. These are the English texts, and the only ones
+//                                   of a bundle without translations
+//   Resources/<language>.lproj/<table>.strings
+//                                   the same tables in one language: a folder per language,
+//                                   named by its tag (host/languages.h: fr.lproj, ja.lproj,
+//                                   zh-Hans.lproj, pt_BR.lproj), holding the keys it translates
 //
 // Code is opened with RTLD_NOW | RTLD_LOCAL and never closed: objects a bundle made, and the
 // vtables they point at, stay valid until the process ends (and leak checkers keep seeing every
@@ -21,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cf/string.h"
 #include "host/strings_table.h"
@@ -51,9 +57,18 @@ class VEZEL4_PLATFORM_API NSBundle final : public toolkit::NSObject {
   [[nodiscard]] std::optional<std::string> pathForResource(std::string_view name,
                                                            std::string_view type) const;
 
-  // The string for `key` in `table` (empty: the default table Localizable): the table's value;
-  // else `value` when it is given and not empty; else the key itself. A null key gives `value`
-  // or the empty string. A table that cannot be read or parsed counts as empty (logged once).
+  // The languages the bundle has folders for (the <language>.lproj folders of Resources, by
+  // tag, sorted); read once.
+  [[nodiscard]] const std::vector<std::string>& localizations();
+  // The one of them that the user's languages choose now (host::chooseLanguage over
+  // host::preferredLanguages), or none: then the English tables alone are used.
+  [[nodiscard]] std::optional<std::string> preferredLocalization();
+
+  // The string for `key` in `table` (empty: the default table Localizable): the value of the
+  // table in the preferred localization; else the value of the English table; else `value` when
+  // it is given and not empty; else the key itself. A null key gives `value` or the empty
+  // string. A table that cannot be read or parsed counts as empty (logged once). The language is
+  // chosen at each lookup, so a process whose languages change gets the new ones at once.
   [[nodiscard]] cf::StringRef localizedStringForKey(const cf::String* key,
                                                     const cf::String* value = nullptr,
                                                     std::string_view table = {});
@@ -77,13 +92,16 @@ class VEZEL4_PLATFORM_API NSBundle final : public toolkit::NSObject {
   }
 
  private:
-  const StringsTable* table(std::string_view name);
+  // The table `name` of `localization` (empty: the English one), read on first use.
+  const StringsTable* table(std::string_view name, std::string_view localization = {});
 
   std::string path_;
   cf::StringRef identifier_;
   std::string principal_;
   std::string library_;
   void (*entry_)(const char*, toolkit::NSObjectRef*) = nullptr;
+  std::optional<std::vector<std::string>> localizations_;
+  // By "<localization>/<table>".
   std::map<std::string, std::optional<StringsTable>, std::less<>> tables_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "host/bundle.h"               // IWYU pragma: export
 #include "host/bundle_entry.h"         // IWYU pragma: export
+#include "host/languages.h"            // IWYU pragma: export
 #include "host/notification_center.h"  // IWYU pragma: export
 #include "host/plugin.h"               // IWYU pragma: export
 #include "host/print.h"                // IWYU pragma: export
