@@ -324,6 +324,39 @@ class Security(unittest.TestCase):
         self.assertIn(header + body, real.stdout)
         self.assertNotIn(b"Vezel4Private", real.stdout)
 
+    def test_a_header_without_a_final_line_end_and_a_prepared_document(self):
+        # The last header line is closed before the block goes in, so the filter finds the block:
+        # the printer gets what the closed document gives (the password text is the same for the
+        # same password). A document that carries a block already is refused before the filter
+        # runs.
+        secure = ["--select", "WaitMode=secure", "--type", "secure-id=1234", "--password", "secure",
+                  "--title", "t", "--filter-program", str(ARGS.filter)]
+        with tempfile.TemporaryDirectory() as scratch:
+            for name, document, closed in [
+                    ("comment", b"%!PS-Adobe-3.0\n%%Title: (t)", b"%!PS-Adobe-3.0\n%%Title: (t)\n%%EndComments\n"),
+                    ("end", b"%!PS-Adobe-3.0\n%%EndComments", b"%!PS-Adobe-3.0\n%%EndComments\n")]:
+                job = Path(scratch) / f"{name}.ps"
+                job.write_bytes(document)
+                reference = Path(scratch) / f"{name}-closed.ps"
+                reference.write_bytes(closed)
+                with self.subTest(header=name):
+                    done = self.run_security(*secure, "--filter", str(job), stdin="Pa55word\n")
+                    expected = self.run_security(*secure, "--filter", str(reference), stdin="Pa55word\n")
+                    self.assertEqual(done.returncode, 0, done.stderr.decode())
+                    self.assertEqual(done.stdout, expected.stdout)
+                    self.assertRegex(done.stdout, rb'@PJL SET HOLDKEY = "[\s\S]{72}"\n')
+                    self.assertNotIn(b"Vezel4Private", done.stdout)
+            prepared = Path(scratch) / "prepared.ps"
+            prepared.write_bytes(b"%!PS-Adobe-3.0\n%%EndComments\n%%Vezel4Private: begin 1f\n"
+                                 b"%%Vezel4Private: end\nshowpage\n")
+            done = self.run_security(*secure, "--filter", str(prepared), stdin="Pa55word\n")
+            self.assertEqual(done.returncode, 1)
+            self.assertEqual(done.stdout, b"")
+            self.assertEqual(done.stderr.decode(),
+                             f"vezel4-print: {prepared} already carries a private block (a line beginning "
+                             f"\"%%Vezel4Private:\" within its first 65536 bytes): use the document it was "
+                             f"prepared from\n")
+
     def at_the_password_prompt(self) -> tuple[int, int, bytes]:
         """vezel4-print on a new pseudo-terminal, waiting at its password prompt: its pid, the
         terminal's master side and what the terminal showed so far."""

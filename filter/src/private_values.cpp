@@ -152,17 +152,24 @@ Expected<TakenPrivateValues, std::string> takePrivateValues(std::string_view fir
 }
 
 bool BlockLineFilter::passes(std::string_view piece, std::uint64_t at) noexcept {
+  // An LF that psgets left to a piece of its own, the CR before it having filled the piece, ends
+  // the line of that CR.
+  const bool lineFeedOfDropped = lineFeedOfDropped_ && piece == "\n";
+  lineFeedOfDropped_ = false;
+  if (lineFeedOfDropped) return false;
   const bool begins = lineStart_;
   lineStart_ = endsLine(piece);
   if (!begins) {
     // The rest of a line: left out with its beginning.
     const bool dropped = dropping_;
     dropping_ = dropping_ && !lineStart_;
+    lineFeedOfDropped_ = dropped && piece.back() == '\r';
     return !dropped;
   }
   if ((at < kHead || afterBlockLine_) && contract::isPrivateBlockLine(piece)) {
     dropping_ = !lineStart_;
     afterBlockLine_ = true;
+    lineFeedOfDropped_ = piece.back() == '\r';
     return false;
   }
   afterBlockLine_ = false;

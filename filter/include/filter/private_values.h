@@ -59,9 +59,10 @@ class BlockLineFilter {
   // Whether the line piece `piece`, which begins at byte `at` of the job, goes on to the printer.
   // Every piece of the job's head is given once, in order.
   [[nodiscard]] bool passes(std::string_view piece, std::uint64_t at) noexcept;
-  // Whether a piece that begins at `at` may be left out: passes() must see the pieces from there.
+  // Whether a piece that begins at `at`, or one after it, may be left out: passes() must see the
+  // pieces from there (within the head every one, a line's later pieces included).
   [[nodiscard]] bool mayDrop(std::uint64_t at) const noexcept {
-    return dropping_ || (lineStart_ && (at < kHead || afterBlockLine_));
+    return at < kHead || dropping_ || (lineStart_ && afterBlockLine_);
   }
   // Whether the run of block lines goes on into what follows: the pieces after the last one given
   // must be seen one by one, whatever the input holds.
@@ -73,6 +74,7 @@ class BlockLineFilter {
   bool lineStart_ = true;        // the next piece begins a line
   bool dropping_ = false;        // the next piece goes on a line that is left out
   bool afterBlockLine_ = false;  // the last line was left out
+  bool lineFeedOfDropped_ = false;  // the last piece was left out and ends in CR
 };
 
 // Writes the pieces read ahead through `lines` and processLine, as the copy loop would have; the
