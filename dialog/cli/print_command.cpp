@@ -213,15 +213,16 @@ bool Run::openDialog(int* status) {
       invocation_.plugins.value_or(context_.pluginsVariable.value_or(
           dialog::defaultLocations(context_.executable, dialog::configuredLayout()).plugins));
   {
-    // A PPD that is not the panels' is refused with one message: the panels' log lines of their
-    // making ("init Popup Error!" for each control whose option is missing) wait until it passes.
+    // A PPD cut short, or not the panels', is refused with one message: the panels' log lines of
+    // their making ("init Popup Error!" for each control whose option is missing) wait until it
+    // passes.
     std::optional<toolkit::ScopedLogCapture> making{std::in_place};
     if (const Expected<void, std::string> loaded = dialog_->loadPanels(folder); !loaded) {
       making.reset();
       *status = fail(kExitFailure, loaded.error());
       return false;
     }
-    if (const std::optional<std::string> missing = dialog_->panelWithoutOptions()) {
+    if (const std::optional<std::string> missing = dialog_->unfitPpd()) {
       making.reset();
       *status = fail(kExitFailure, *missing);
       return false;

@@ -43,16 +43,6 @@ std::optional<std::string> defaultPageSize(ppd_file_t& ppd) {
   return std::string{option->defchoice};
 }
 
-// Whether the PPD has a page size with its dimensions (the custom size libcups adds has none).
-bool hasPageSizes(ppd_file_t& ppd) {
-  const ppd_option_t* option = cupsapi::findOption(ppd, "PageSize");
-  for (int i = 0; option != nullptr && i < option->num_choices; ++i) {
-    const ppd_size_t* size = cupsapi::findPageSize(ppd, option->choices[i].choice);
-    if (size != nullptr && size->width > 0 && size->length > 0) return true;
-  }
-  return false;
-}
-
 // The PPD as messages name it: its file, or the queue it came from (its file is a temporary one).
 std::string ppdName(const PrinterSetup& printer) {
   return printer.queue ? "the PPD of the queue " + *printer.queue : "the PPD " + printer.ppdPath;
@@ -137,11 +127,6 @@ Expected<std::unique_ptr<PrintDialog>, std::string> PrintDialog::open(PrinterSet
   cupsapi::PpdFile ppd = file ? cupsapi::openPpd(file->fd.get()) : nullptr;
   if (ppd == nullptr) {
     return Unexpected{"cannot read the PPD " + printer.ppdPath + (file ? "" : ": " + file.error().text())};
-  }
-  if (!hasPageSizes(*ppd)) {
-    return Unexpected{ppdName(printer) +
-                      " has no page size with its dimensions (PageSize and PaperDimension), which every PPD has: "
-                      "it is cut short, or no printer's PPD"};
   }
   if (settings == nullptr) settings = std::make_shared<host::PMPrintSettings>();
   return std::make_unique<PrintDialog>(Private{}, std::move(printer), std::move(ppd),
@@ -236,7 +221,12 @@ Expected<void, std::string> PrintDialog::loadPanels(const std::string& folder) {
   return {};
 }
 
-std::optional<std::string> PrintDialog::panelWithoutOptions() const {
+std::optional<std::string> PrintDialog::unfitPpd() const {
+  if (pageSizes().empty()) {
+    return ppdName(printer_) +
+           " has no page size with its dimensions (PageSize and PaperDimension), which every PPD has: it is cut "
+           "short, or no printer's PPD";
+  }
   for (const DialogPanel& panel : panels_) {
     const std::vector<std::string>& keys = panel.supportedPPDOptionKeys;
     if (keys.empty() || std::any_of(keys.begin(), keys.end(), [this](const std::string& key) {

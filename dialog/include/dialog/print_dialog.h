@@ -148,9 +148,7 @@ class PrintDialog {
  public:
   // The dialog for `printer` with `settings` (made empty when null): the PPD opened and its
   // defaults marked, the session, the page format. The reason when the PPD cannot be opened or
-  // read, or is no regular file (a FIFO is refused at once, never waited on), or when it has no
-  // page size with its dimensions (a PageSize choice with its PaperDimension), which every PPD
-  // has: libcups reads a PPD cut short without a word, up to where it ends.
+  // read, or is no regular file (a FIFO is refused at once, never waited on).
   [[nodiscard]] static Expected<std::unique_ptr<PrintDialog>, std::string> open(
       PrinterSetup printer, std::shared_ptr<host::PMPrintSettings> settings, AlertObserver alertObserver);
 
@@ -165,11 +163,13 @@ class PrintDialog {
   // The reason when the folder cannot be read or a bundle cannot be opened, has no plug-in, or
   // cannot make its panel; a plug-in that offers no panel for the print dialog is passed over.
   [[nodiscard]] Expected<void, std::string> loadPanels(const std::string& folder);
-  // The first panel that names PPD options (its supportedPPDOptionKeys) of which the PPD has
-  // none, as the message that names the PPD, the panel and some of its options; nothing when
-  // every panel finds one. Such a PPD is no PPD of the printer the panel is made for, or it is
-  // cut short before the panel's options (libcups reads what is there without a word).
-  [[nodiscard]] std::optional<std::string> panelWithoutOptions() const;
+  // Why the PPD is not one to put the panels on, as a message that names it; nothing when it is.
+  // libcups reads a PPD cut short without a word, up to where it ends, and any printer's PPD: so
+  // a PPD without a page size with its dimensions (pageSizes() is empty), which every PPD has,
+  // and one that has none of the PPD options a panel names (its supportedPPDOptionKeys: the PPD
+  // is no PPD of the printer the panel is made for, or it ends before them) are not. A PPD that
+  // lacks only some of a panel's options is: their controls are hidden.
+  [[nodiscard]] std::optional<std::string> unfitPpd() const;
 
   [[nodiscard]] const PrinterSetup& printer() const noexcept { return printer_; }
   [[nodiscard]] ppd_file_t& ppd() const noexcept { return *ppd_; }
