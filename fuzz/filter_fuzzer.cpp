@@ -1,11 +1,13 @@
 // The whole filter core on any input bytes with any job options: it must not crash, must end
 // with a valid status (0, or 1 for a job it refuses with one line and no output: job controls the
-// printer cannot be told as asked, a private-values token without its block), and must write the
-// same bytes however the input arrives.
+// printer cannot be told as asked, a private-values token without its block), must write the
+// same bytes however the input arrives, and, for a job that lies within the head where blocks
+// are looked for, must give the printer no line of a private block.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "contract/private_block.h"
 #include "filter/filter.h"
 #include "fuzz_support.h"
 
@@ -54,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a.status != 0) std::abort();
   if (job.empty() != a.out.empty()) std::abort();
   if (!job.empty() && !a.out.starts_with("\x1B%-12345X@PJL JOB\n")) std::abort();
+  if (job.size() <= vezel4::contract::kMaxPrivateHeader &&
+      vezel4::contract::findPrivateBlockLine(a.out) != std::string::npos) {
+    std::abort();
+  }
   return 0;
 }

@@ -130,6 +130,7 @@ TEST(PrivateBlockPlace, FollowsTheHeaderCommentsOfDscPostScriptOnly) {
     std::string head;
     std::optional<std::size_t> offset;
     bool addEndComments = false;
+    bool closeLine = false;
   };
   const std::vector<Case> cases = {
       {first + "%%Pages: 1\n%%EndComments\n%%Page: 1 1\n", 40},
@@ -139,8 +140,11 @@ TEST(PrivateBlockPlace, FollowsTheHeaderCommentsOfDscPostScriptOnly) {
       {first + "%%Pages: 1\n/x 1 def\n", 26, true},
       {first + "%%Pages: 1\n\n%%EndComments\n", 26, true},
       {first + "%%Pages: 1\n", 26, true},
-      {first + "%%Pages: 1", 25, true},
-      {"%!PS-Adobe-3.0", std::nullopt},
+      // A last header line without a line end is closed before anything goes in after it.
+      {first + "%%Pages: 1", 25, true, true},
+      {first + "%%EndComments", 28, false, true},
+      {"%!PS-Adobe-3.0", 14, true, true},
+      {"%!PS-Adobe-3.0 " + std::string(kMaxPrivateLine, 'x'), std::nullopt},
       {"%!PS-Adobe-3.0 " + std::string(kMaxPrivateLine, 'x') + "\n%%EndComments\n", std::nullopt},
       {first + longComment + "%%EndComments\n", std::nullopt},
       {"%!PS\n%%EndComments\n", std::nullopt},
@@ -154,9 +158,11 @@ TEST(PrivateBlockPlace, FollowsTheHeaderCommentsOfDscPostScriptOnly) {
     if (!place) continue;
     EXPECT_EQ(place->offset, *c.offset) << c.head.substr(0, 24);
     EXPECT_EQ(place->addEndComments, c.addEndComments) << c.head.substr(0, 24);
+    EXPECT_EQ(place->closeLine, c.closeLine) << c.head.substr(0, 24);
   }
   // Header comments that go on beyond the bytes read have no place yet.
   EXPECT_FALSE(privateBlockPlace(first + "%%Pages: 1\n", true));
+  EXPECT_FALSE(privateBlockPlace(first + "%%Pages: 1", true));
 }
 
 TEST(HeadLine, TellsTheHeaderCommentsAndTheirEndFromWhatFollows) {
@@ -168,6 +174,13 @@ TEST(HeadLine, TellsTheHeaderCommentsAndTheirEndFromWhatFollows) {
   EXPECT_EQ(headLine(""), HeadLine::kOther);
   EXPECT_TRUE(isPrivateBlockLine("%%Vezel4Private: anything"));
   EXPECT_FALSE(isPrivateBlockLine("%Vezel4Private: end"));
+  // Found at the start of a line only, whatever ends the line before.
+  const std::string prefix{kPrivateLinePrefix};
+  EXPECT_EQ(findPrivateBlockLine(prefix + "end\n"), 0U);
+  const std::string quoted = "(" + prefix + ") show\n%%Page: 1\r";
+  EXPECT_EQ(findPrivateBlockLine(quoted + prefix + "end"), quoted.size());
+  EXPECT_EQ(findPrivateBlockLine("a\r\n" + prefix), 3U);
+  EXPECT_EQ(findPrivateBlockLine("% " + prefix + "\n%%Vezel4Private:end\n"), std::string::npos);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,6 +33,91 @@ QueuePpd::~QueuePpd() {
   if (!path_.empty()) ::unlink(path_.c_str());
 }
 
+namespace {
+
+// How long a connection to the server may take to be made.
+constexpr int kConnectMilliseconds = 30'000;
+
+// A connection to the print server, closed with the object.
+struct HttpClose {
+  void operator()(http_t* http) const noexcept { httpClose(http); }
+};
+using Connection = std::unique_ptr<http_t, HttpClose>;
+
+// The errno of a connection to `address`, or 0 when it is made (and closed at once).
+int connectionError(const http_addr_t& address) {
+  const int fd = ::socket(address.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return errno;
+  int error = 0;
+  if (::connect(fd, &address.addr, static_cast<socklen_t>(httpAddrLength(&address))) != 0) {
+    error = errno;
+    if (error == EINPROGRESS) {
+      pollfd waiting{fd, POLLOUT, 0};
+      const int ready = ::poll(&waiting, 1, kConnectMilliseconds);
+      socklen_t length = sizeof error;
+      if (ready == 0) {
+        error = ETIMEDOUT;
+      } else if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        error = errno;
+      }
+    }
+  }
+  ::close(fd);
+  return error;
+}
+
+// Why the server takes no connection, as the system says it; empty when it takes one now.
+std::string connectionFailure() {
+  const std::string port = std::to_string(ippPort());
+  http_addrlist_t* addresses = httpAddrGetList(cupsServer(), AF_UNSPEC, port.c_str());
+  if (addresses == nullptr) return cupsLastErrorString();  // the resolver's message for the name
+  int error = 0;
+  for (const http_addrlist_t* address = addresses; address != nullptr; address = address->next) {
+    error = connectionError(address->addr);
+    if (error == 0) break;
+  }
+  httpAddrFreeList(addresses);
+  return error != 0 ? std::strerror(error) : std::string{};
+}
+
+std::string unreachable(std::string reason) {
+  return "cannot reach the print server " + serverName() + ": " + std::move(reason);
+}
+
+// A connection to the server, or why there is none (serverUnreachable's words).
+Expected<Connection, std::string> connectToServer() {
+  Connection http{httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                               kConnectMilliseconds, nullptr)};
+  if (http != nullptr) return http;
+  std::string reason = connectionFailure();
+  return Unexpected{unreachable(reason.empty() ? std::string{cupsLastErrorString()} : std::move(reason))};
+}
+
+// Whether a request over `http` failed because the connection did, not by the server's answer.
+bool connectionLost(http_t* http) { return httpError(http) != 0 || httpGetFd(http) < 0; }
+
+// The message for a server that went away while `doing`: why it takes no connection now, or,
+// when it does again, what broke the connection.
+std::string wentAway(http_t* http, std::string_view doing) {
+  std::string reason = connectionFailure();
+  if (reason.empty()) reason = httpError(http) != 0 ? std::strerror(httpError(http)) : cupsLastErrorString();
+  return "the print server " + serverName() + " went away " + std::string{doing} + ": " + reason;
+}
+
+}  // namespace
+
+std::string serverName() {
+  const std::string server = cupsServer();
+  if (server.starts_with('/')) return server;
+  return server + ":" + std::to_string(ippPort());
+}
+
+std::optional<std::string> serverUnreachable() {
+  const Expected<Connection, std::string> http = connectToServer();
+  if (!http) return http.error();
+  return std::nullopt;
+}
+
 std::vector<std::string> queueNames() {
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
@@ -41,9 +130,14 @@ std::vector<std::string> queueNames() {
 }
 
 Expected<QueuePpd, std::string> fetchQueuePpd(const std::string& queue) {
+  const Expected<Connection, std::string> http = connectToServer();
+  if (!http) return Unexpected{http.error()};
   // The name of a temporary file of the client library's (static storage): ours to remove.
-  const char* path = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());
-  if (path == nullptr) return Unexpected{std::string{cupsLastErrorString()}};
+  const char* path = cupsGetPPD2(http->get(), queue.c_str());
+  if (path == nullptr) {
+    if (connectionLost(http->get())) return Unexpected{wentAway(http->get(), "while it sent the PPD")};
+    return Unexpected{std::string{cupsLastErrorString()}};
+  }
   return QueuePpd{path};
 }
 
@@ -106,32 +200,45 @@ Expected<int, PrintFailure> printDocument(const std::string& queue, std::string_
                                           const JobOptions& options, const DocumentSource& source) {
   Expected<IppMessage, std::string> request = createJobRequest(queue, title, options);
   if (!request) return Unexpected{PrintFailure{std::move(request).error(), false}};
+  const Expected<Connection, std::string> connection = connectToServer();
+  if (!connection) return Unexpected{PrintFailure{connection.error(), false}};
+  http_t* const http = connection->get();
+  const auto lost = [http] { return Unexpected{PrintFailure{wentAway(http, "while the job was sent"), false}}; };
   const std::string resource = "/printers/" + queue;
-  const IppMessage response{cupsDoRequest(CUPS_HTTP_DEFAULT, request->release(), resource.c_str())};
+  const IppMessage response{cupsDoRequest(http, request->release(), resource.c_str())};
+  if (response == nullptr && connectionLost(http)) return lost();
   ipp_attribute_t* id =
       response ? ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
   if (cupsLastError() > IPP_STATUS_OK_CONFLICTING || id == nullptr) {
     return Unexpected{PrintFailure{cupsLastErrorString(), true}};
   }
   const int jobId = ippGetInteger(id, 0);
+  // A job the server took without its document: cancelled, should the server answer again.
+  const auto lostWithJob = [&] {
+    auto failure = lost();
+    cupsCancelJob2(http, queue.c_str(), jobId, 0);
+    return failure;
+  };
 
   const std::string name = cutName(documentName);
   const std::string mimeType = format.empty() ? CUPS_FORMAT_AUTO : std::string{format};
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, name.c_str(), mimeType.c_str(),
-                        1) != HTTP_STATUS_CONTINUE) {
+  if (const http_status_t started = cupsStartDocument(http, queue.c_str(), jobId, name.c_str(), mimeType.c_str(), 1);
+      started != HTTP_STATUS_CONTINUE) {
+    if (started == HTTP_STATUS_ERROR || connectionLost(http)) return lostWithJob();
     std::string error = cupsLastErrorString();
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, 0);
+    cupsCancelJob2(http, queue.c_str(), jobId, 0);
     return Unexpected{PrintFailure{std::move(error), true}};
   }
-  const Expected<void, std::string> sent = source([](std::span<const char> bytes) {
-    return cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+  const Expected<void, std::string> sent = source([http](std::span<const char> bytes) {
+    return cupsWriteRequestData(http, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
   });
-  const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) <= IPP_STATUS_OK_CONFLICTING;
+  const bool finished = cupsFinishDocument(http, queue.c_str()) <= IPP_STATUS_OK_CONFLICTING;
   if (!sent || !finished) {
     std::string error = sent ? std::string{} : sent.error();
+    if (error.empty() && connectionLost(http)) return lostWithJob();
     const bool byServer = error.empty();
     if (byServer) error = cupsLastErrorString();
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), jobId, 0);
+    cupsCancelJob2(http, queue.c_str(), jobId, 0);
     return Unexpected{PrintFailure{std::move(error), byServer}};
   }
   return jobId;

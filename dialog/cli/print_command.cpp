@@ -153,6 +153,10 @@ class Run {
 std::optional<std::string> Run::chooseQueue(int* status) {
   const std::vector<std::string> queues = dialog::productQueues();
   if (queues.empty()) {
+    if (const std::optional<std::string> unreachable = cupsapi::serverUnreachable()) {
+      *status = fail(kExitFailure, *unreachable);
+      return std::nullopt;
+    }
     *status = fail(kExitFailure, "no CUPS queue has the PPD of a " +
                                      std::string{contract::kProductModelName} +
                                      ": name a queue with --queue, or a PPD with --ppd");
@@ -210,9 +214,24 @@ bool Run::openDialog(int* status) {
   const std::string folder =
       invocation_.plugins.value_or(context_.pluginsVariable.value_or(
           dialog::defaultLocations(context_.executable, dialog::configuredLayout()).plugins));
-  if (const Expected<void, std::string> loaded = dialog_->loadPanels(folder); !loaded) {
-    *status = fail(kExitFailure, loaded.error());
-    return false;
+  {
+    // A PPD cut short, or not the panels', is refused with one message: the panels' log lines of
+    // their making ("init Popup Error!" for each control whose option is missing) wait until it
+    // passes.
+    std::optional<toolkit::ScopedLogCapture> making{std::in_place};
+    if (const Expected<void, std::string> loaded = dialog_->loadPanels(folder); !loaded) {
+      making.reset();
+      *status = fail(kExitFailure, loaded.error());
+      return false;
+    }
+    if (const std::optional<std::string> missing = dialog_->unfitPpd()) {
+      making.reset();
+      *status = fail(kExitFailure, *missing);
+      return false;
+    }
+    const std::vector<std::string> lines = making->lines();
+    making.reset();
+    for (const std::string& line : lines) toolkit::NSLog("%s", line.c_str());
   }
   if (stored != nullptr) {
     if (const auto refused = dialog::applyStoredValues(*dialog_, *stored)) {

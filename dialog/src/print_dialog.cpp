@@ -46,6 +46,11 @@ std::optional<std::string> defaultPageSize(ppd_file_t& ppd) {
   return std::string{option->defchoice};
 }
 
+// The PPD as messages name it: its file, or the queue it came from (its file is a temporary one).
+std::string ppdName(const PrinterSetup& printer) {
+  return printer.queue ? "the PPD of the queue " + *printer.queue : "the PPD " + printer.ppdPath;
+}
+
 // A name a CUPS option can have: what cupsParseOptions reads back as one name.
 bool isOptionName(std::string_view key) {
   return !key.empty() && key.find_first_of(" \t\n\r\f\v='\"") == std::string_view::npos;
@@ -239,6 +244,28 @@ Expected<void, std::string> PrintDialog::loadPanels(const std::string& folder) {
     }
   }
   return {};
+}
+
+std::optional<std::string> PrintDialog::unfitPpd() const {
+  if (pageSizes().empty()) {
+    return ppdName(printer_) +
+           " has no page size with its dimensions (PageSize and PaperDimension), which every PPD has: it is cut "
+           "short, or no printer's PPD";
+  }
+  for (const DialogPanel& panel : panels_) {
+    const std::vector<std::string>& keys = panel.supportedPPDOptionKeys;
+    if (keys.empty() || std::any_of(keys.begin(), keys.end(), [this](const std::string& key) {
+          return cupsapi::findOption(*ppd_, key.c_str()) != nullptr;
+        })) {
+      continue;
+    }
+    std::string named;
+    for (std::size_t i = 0; i < keys.size() && i < 3; ++i) named += (i > 0 ? ", " : "") + keys[i];
+    if (keys.size() > 3) named += ", ...";
+    return ppdName(printer_) + " has none of the options of the panel " + panel.name + " (" + named +
+           "): it is no PPD of the printer the panel is made for, or it is cut short";
+  }
+  return std::nullopt;
 }
 
 const cf::Dictionary* PrintDialog::modelDictionary() const {

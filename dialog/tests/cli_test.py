@@ -15,6 +15,7 @@ import argparse
 import os
 import pwd
 import re
+import socket
 import subprocess
 import sys
 import tempfile
@@ -71,9 +72,9 @@ class ExitStatus(unittest.TestCase):
     action that cannot be carried out."""
 
     def expect(self, status: int, message: str, *args: str, plugins: Path | None = None,
-               stdout_empty: bool = True) -> subprocess.CompletedProcess:
+               stdout_empty: bool = True, env: dict[str, str] | None = None) -> subprocess.CompletedProcess:
         folder = ["--plugins", str(plugins)] if plugins is not None else []
-        done = run(*folder, *args)
+        done = run(*folder, *args, env=env)
         self.assertEqual(done.returncode, status, done.stderr.decode())
         self.assertRegex(done.stderr.decode(), message)
         if stdout_empty:
@@ -165,6 +166,55 @@ class ExitStatus(unittest.TestCase):
             self.expect(1, rf"^vezel4-print: the settings file {re.escape(str(bad))} is refused: "
                            r"it may be written by group or others \(mode 0664\)\n$",
                         "--ppd", str(ARGS.ppd), "--settings", str(bad), plugins=broken)
+
+    def test_a_ppd_that_is_not_the_panels(self):
+        # libcups reads a PPD cut short without a word, and another printer's PPD is read as well:
+        # each is refused with one message before any output, not with a line from every control
+        # whose option is missing.
+        whole = ARGS.ppd.read_bytes()
+        other = (b'*PPD-Adobe: "4.3"\n*FormatVersion: "4.3"\n*FileVersion: "1.0"\n'
+                 b'*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: "OTHER.PPD"\n'
+                 b'*Manufacturer: "Other"\n*Product: "(Other)"\n*ModelName: "Other Laser"\n'
+                 b'*ShortNickName: "Other Laser"\n*NickName: "Other Laser"\n*PSVersion: "(3010.000) 0"\n'
+                 b'*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n'
+                 b'*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"\n*CloseUI: *PageSize\n'
+                 b'*DefaultPageRegion: A4\n*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"\n'
+                 b'*DefaultImageableArea: A4\n*ImageableArea A4/A4: "12 12 583 830"\n'
+                 b'*DefaultPaperDimension: A4\n*PaperDimension A4/A4: "595 842"\n'
+                 b'*OpenUI *Resolution/Resolution: PickOne\n*DefaultResolution: 600dpi\n'
+                 b'*Resolution 600dpi/600 dpi: ""\n*CloseUI: *Resolution\n')
+        no_sizes = (r"has no page size with its dimensions \(PageSize and PaperDimension\), which every "
+                    r"PPD has: it is cut short, or no printer's PPD")
+        cases = [
+            ("cut.ppd", whole[:2000], no_sizes),
+            ("before-sizes.ppd", whole[:whole.index(b"*OpenUI *PageSize")], no_sizes),
+            ("other.ppd", other, r"has none of the options of the panel Security \(WaitMode, "
+                                 r"OVAuthentication, OVSectionManagement, \.\.\.\): it is no PPD of the "
+                                 r"printer the panel is made for, or it is cut short"),
+        ]
+        with tempfile.TemporaryDirectory() as scratch:
+            for name, text, message in cases:
+                ppd = Path(scratch) / name
+                ppd.write_bytes(text)
+                with self.subTest(ppd=name):
+                    self.expect(1, rf"^vezel4-print: the PPD {re.escape(str(ppd))} {message}\n$", "--ppd",
+                                str(ppd), "--show", "--options", plugins=ARGS.bundles)
+
+    def test_a_print_server_that_cannot_be_reached(self):
+        # The message names the server and why, as the system says it (libcups alone would say
+        # "Bad file descriptor" or "Host is down").
+        with tempfile.TemporaryDirectory() as scratch, socket.socket() as closed:
+            closed.bind(("127.0.0.1", 0))
+            port = closed.getsockname()[1]  # bound, never listening: connections are refused
+            document = Path(scratch) / "job.ps"
+            document.write_text("%!PS-Adobe-3.0\n%%EndComments\nshowpage\n")
+            absent = Path(scratch) / "absent.sock"
+            for server, reason in [(str(absent), "No such file or directory"),
+                                   (f"127.0.0.1:{port}", "Connection refused")]:
+                with self.subTest(server=server):
+                    self.expect(1, rf"^vezel4-print: cannot get the PPD of the queue q: cannot reach the print "
+                                   rf"server {re.escape(server)}: {reason}\n$",
+                                "--queue", "q", "--print", str(document), env=dict(clean_env(), CUPS_SERVER=server))
 
     def test_a_stored_value_the_panels_refuse(self):
         # As the same choice typed: status 2 before any output, and the file is left as it was.
@@ -273,6 +323,39 @@ class Security(unittest.TestCase):
         self.assertIn(holdkey, real.stdout)
         self.assertIn(header + body, real.stdout)
         self.assertNotIn(b"Vezel4Private", real.stdout)
+
+    def test_a_header_without_a_final_line_end_and_a_prepared_document(self):
+        # The last header line is closed before the block goes in, so the filter finds the block:
+        # the printer gets what the closed document gives (the password text is the same for the
+        # same password). A document that carries a block already is refused before the filter
+        # runs.
+        secure = ["--select", "WaitMode=secure", "--type", "secure-id=1234", "--password", "secure",
+                  "--title", "t", "--filter-program", str(ARGS.filter)]
+        with tempfile.TemporaryDirectory() as scratch:
+            for name, document, closed in [
+                    ("comment", b"%!PS-Adobe-3.0\n%%Title: (t)", b"%!PS-Adobe-3.0\n%%Title: (t)\n%%EndComments\n"),
+                    ("end", b"%!PS-Adobe-3.0\n%%EndComments", b"%!PS-Adobe-3.0\n%%EndComments\n")]:
+                job = Path(scratch) / f"{name}.ps"
+                job.write_bytes(document)
+                reference = Path(scratch) / f"{name}-closed.ps"
+                reference.write_bytes(closed)
+                with self.subTest(header=name):
+                    done = self.run_security(*secure, "--filter", str(job), stdin="Pa55word\n")
+                    expected = self.run_security(*secure, "--filter", str(reference), stdin="Pa55word\n")
+                    self.assertEqual(done.returncode, 0, done.stderr.decode())
+                    self.assertEqual(done.stdout, expected.stdout)
+                    self.assertRegex(done.stdout, rb'@PJL SET HOLDKEY = "[\s\S]{72}"\n')
+                    self.assertNotIn(b"Vezel4Private", done.stdout)
+            prepared = Path(scratch) / "prepared.ps"
+            prepared.write_bytes(b"%!PS-Adobe-3.0\n%%EndComments\n%%Vezel4Private: begin 1f\n"
+                                 b"%%Vezel4Private: end\nshowpage\n")
+            done = self.run_security(*secure, "--filter", str(prepared), stdin="Pa55word\n")
+            self.assertEqual(done.returncode, 1)
+            self.assertEqual(done.stdout, b"")
+            self.assertEqual(done.stderr.decode(),
+                             f"vezel4-print: {prepared} already carries a private block (a line beginning "
+                             f"\"%%Vezel4Private:\" within its first 65536 bytes): use the document it was "
+                             f"prepared from\n")
 
     def at_the_password_prompt(self) -> tuple[int, int, bytes]:
         """vezel4-print on a new pseudo-terminal, waiting at its password prompt: its pid, the

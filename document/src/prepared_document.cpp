@@ -35,16 +35,19 @@ Expected<std::size_t, int> readFully(int fd, std::span<char> buffer) noexcept {
   return filled;
 }
 
-// What a document's head says of it: its kind and the place of a block in it.
+// What a document's head says of it: its kind, the place of a block in it, and whether a line
+// of a private block stands in it already.
 struct DocumentHead {
   DocumentKind kind = DocumentKind::kOther;
   std::optional<contract::BlockPlace> place;
+  bool carriesBlock = false;
 };
 
-// The head of the document in `fd`, its first contract::kMaxPrivateHeader bytes (read with pread:
-// the file's offset stays); the errno when they cannot be read.
+// The head of the document in `fd`, its first contract::kMaxPrivateHeader bytes, where the filter
+// looks for blocks (read with pread: the file's offset stays), and enough more to see a block
+// line that begins within them; the errno when they cannot be read.
 Expected<DocumentHead, int> examine(int fd) {
-  std::string head(contract::kMaxPrivateHeader, '\0');
+  std::string head(contract::kMaxPrivateHeader + contract::kPrivateLinePrefix.size(), '\0');
   std::size_t filled = 0;
   while (filled < head.size()) {
     const ssize_t got = ::pread(fd, head.data() + filled, head.size() - filled, static_cast<off_t>(filled));
@@ -54,10 +57,23 @@ Expected<DocumentHead, int> examine(int fd) {
     filled += static_cast<std::size_t>(got);
   }
   const std::string_view bytes{head.data(), filled};
-  return DocumentHead{documentKind(bytes), contract::privateBlockPlace(bytes, filled == head.size())};
+  const bool more = filled > contract::kMaxPrivateHeader;
+  return DocumentHead{documentKind(bytes), contract::privateBlockPlace(bytes.substr(0, contract::kMaxPrivateHeader), more),
+                      contract::findPrivateBlockLine(bytes) < contract::kMaxPrivateHeader};
 }
 
 Refusal noPlace(std::string message) { return {Refusal::Kind::kNoPlace, std::move(message)}; }
+
+// Why a document that carries a private block already is refused. A second block would go in
+// before it: the filter would take the new one and leave the old one's lines out, so the
+// document printed would not be the one meant, and the old password texts would travel again.
+Refusal alreadyPrepared(const std::string& path) {
+  const std::string_view prefix = contract::kPrivateLinePrefix.substr(0, contract::kPrivateLinePrefix.size() - 1);
+  return {Refusal::Kind::kCarriesBlock, path + " already carries a private block (a line beginning \"" +
+                                            std::string{prefix} + "\" within its first " +
+                                            std::to_string(contract::kMaxPrivateHeader) +
+                                            " bytes): use the document it was prepared from"};
+}
 
 // Why a document of `kind` without a place for the block is refused, for `purpose`.
 Refusal refusalOf(DocumentKind kind, const std::string& path, Purpose purpose) {
@@ -109,10 +125,11 @@ Expected<File, Refusal> convertPdf(const std::string& path) {
 }
 
 // What goes in at the block's place: the block, after the end line of header comments that end
-// without one.
+// without one, after the line end of a last header line that has none.
 std::string insertion(const contract::BlockPlace& place, std::string_view block) {
   std::string text;
-  if (place.addEndComments) text = "%%EndComments\n";
+  if (place.closeLine) text = "\n";
+  if (place.addEndComments) text += "%%EndComments\n";
   text += block;
   return text;
 }
@@ -133,6 +150,7 @@ Expected<PreparedDocument, Refusal> PreparedDocument::open(const std::string& pa
 
   const Expected<DocumentHead, int> head = examine(fileno(file.get()));
   if (!head) return Unexpected{Refusal{Refusal::Kind::kCannotRead, "cannot read " + path + ": " + why(head.error())}};
+  if (head->carriesBlock) return Unexpected{alreadyPrepared(path)};
   if (head->place) return PreparedDocument{std::move(file), path, purpose};
   if (head->kind == DocumentKind::kPdf && purpose == Purpose::kPrint) {
     Expected<File, Refusal> converted = convertPdf(path);

@@ -75,6 +75,63 @@ TEST(PreparedDocument, PutsTheBlockAfterTheHeaderCommentsAndCopiesTheRestWhole) 
       << "header comments that end without their end line get one";
 }
 
+// A document that ends in a header line without a line end: the line is closed, so that neither
+// the end line nor the block is joined to it (the filter would find no block after "%%T%%End…",
+// and pstops would log the block as header comments after "%%EndComments%%EndComments").
+TEST(PreparedDocument, ClosesALastHeaderLineWithoutALineEnd) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"%!PS-Adobe-3.0\n%%Title: (t)", "%!PS-Adobe-3.0\n%%Title: (t)\n%%EndComments\n" + kBlock},
+      {"%!PS-Adobe-3.0\n%%EndComments", "%!PS-Adobe-3.0\n%%EndComments\n" + kBlock},
+      {"%!PS-Adobe-3.0\r\n%%EndComments", "%!PS-Adobe-3.0\r\n%%EndComments\n" + kBlock},
+      {"%!PS-Adobe-3.0", "%!PS-Adobe-3.0\n%%EndComments\n" + kBlock},
+  };
+  for (const auto& [document, expected] : cases) {
+    for (const Purpose purpose : {Purpose::kPrepare, Purpose::kPrint}) {
+      const TemporaryFile file{document};
+      Expected<PreparedDocument, Refusal> opened = PreparedDocument::open(file.path(), purpose);
+      ASSERT_TRUE(opened) << opened.error().message;
+      const Written written = writeOut(*opened, kBlock);
+      EXPECT_TRUE(written.result);
+      EXPECT_EQ(written.bytes, expected);
+    }
+  }
+}
+
+// A document that holds a line of a private block anywhere the filter looks (its first 64 KiB)
+// was prepared already, or had one pasted in: both tools refuse it, whatever else it is.
+TEST(PreparedDocument, RefusesADocumentThatCarriesABlockAlready) {
+  const std::string header = "%!PS-Adobe-3.0\n%%EndComments\n";
+  const std::string line = std::string{contract::kPrivateLinePrefix} + "local.orvane.printers.vezel4.secureKey=3\n";
+  const std::string filler = "%" + std::string(100, 'x') + "\n";
+  std::string nearEnd = header;
+  while (nearEnd.size() + filler.size() < contract::kMaxPrivateHeader) nearEnd += filler;
+  nearEnd += std::string(contract::kMaxPrivateHeader - 1 - nearEnd.size(), 'y') + "\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"prepared", header + kBlock + "showpage\n"},
+      {"among the header comments", "%!PS-Adobe-3.0\n" + kBlock + "%%EndComments\nshowpage\n"},
+      {"a line of a block further on", header + "%%Page: 1 1\r" + line + "showpage\n"},
+      {"a line that begins 5 bytes before 64 KiB", nearEnd.substr(0, nearEnd.size() - 6) + "\r" + line},
+      {"a PDF", "%PDF-1.4\n" + line},
+  };
+  for (const auto& [what, document] : cases) {
+    for (const Purpose purpose : {Purpose::kPrepare, Purpose::kPrint}) {
+      const TemporaryFile file{document};
+      const Expected<PreparedDocument, Refusal> opened = PreparedDocument::open(file.path(), purpose);
+      ASSERT_FALSE(opened) << what;
+      EXPECT_EQ(opened.error().kind, Refusal::Kind::kCarriesBlock) << what;
+      EXPECT_EQ(opened.error().message, file.path() + " already carries a private block (a line beginning "
+                                                      "\"%%Vezel4Private:\" within its first 65536 bytes): use the "
+                                                      "document it was prepared from");
+    }
+  }
+  // Text that only quotes the prefix, and a block line that begins past the first 64 KiB, are the
+  // document's own.
+  for (const std::string& document : {header + "(" + line + ") show\n", nearEnd + line}) {
+    const TemporaryFile file{document};
+    EXPECT_TRUE(PreparedDocument::open(file.path(), Purpose::kPrepare)) << document.substr(0, 40);
+  }
+}
+
 TEST(PreparedDocument, SendsADocumentWithoutPasswordsAsItIs) {
   const std::string pdf = "%PDF-1.4\n" + std::string(100'000, 'x');
   for (const std::string& bytes : {pdf, ""s}) {

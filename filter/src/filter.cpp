@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -30,14 +31,16 @@ void putTrailer(Output& out) {
 }
 
 // The header phase of input that brings its own PJL envelope: the envelope's lines pass, except
-// "@PJL JOB NAME" lines, up to the language switch, before which the header goes.
-void copyEnvelope(InputStream& input, Output& out, const cupsapi::JobOptions& options, const HeaderSettings& settings) {
+// "@PJL JOB NAME" lines and block lines, up to the language switch, before which the header goes.
+void copyEnvelope(InputStream& input, Output& out, const cupsapi::JobOptions& options, const HeaderSettings& settings,
+                  BlockLineFilter& lines) {
   std::array<char, kLineBufferSize> line{};
   while (out.error() == 0) {
+    const std::uint64_t at = input.position();
     const auto stored = psgets(line, input);
     if (!stored) return;
     const std::string_view piece{line.data(), *stored};
-    if (piece.starts_with(PJL_JOB_NAME)) continue;
+    if (!lines.passes(piece, at) || piece.starts_with(PJL_JOB_NAME)) continue;
     if (std::strstr(line.data(), PJL_ENTER_POSTSCRIPT.data()) != nullptr) {
       WritePJLHeader(options, out, settings);
       out.put(piece);
@@ -118,19 +121,23 @@ class Run {
   int filterJob(InputStream& input, Output& out, const cupsapi::JobOptions& options,
                 std::string_view firstLine, const std::vector<std::string>& readAhead) {
     const bool envelope = firstLine.starts_with(UEL_PJL);
+    // No line of a private block reaches the printer, wherever in the head it stands.
+    BlockLineFilter lines;
+    const bool firstPasses = lines.passes(firstLine, 0);
     out.put(UEL_PJL_JOB);
     out.put('\n');
     if (envelope) {
-      copyEnvelope(input, out, options, config_.header);
+      copyEnvelope(input, out, options, config_.header, lines);
     } else {
       WritePJLHeader(options, out, config_.header);
       out.put(PJL_ENTER_POSTSCRIPT);
       out.put('\n');
-      out.put(firstLine);
+      if (firstPasses) out.put(firstLine);
     }
     CopyState state{};
     state.borders = bordersRequested(options);
-    copyReadAhead(readAhead, out, state);
+    copyReadAhead(readAhead, firstLine.size(), lines, out, state);
+    copyHead(input, out, state, lines);
     copyJob(input, out, state, config_.cancel);
     if (const int status = endOfInput(input, out, true); status >= 0) return status;
     if (!envelope) putTrailer(out);

@@ -89,12 +89,19 @@ std::string charactersTaken(const SecurityField& field) {
     case CharacterType::kWide:
       break;
   }
-  return "it takes every character but the quotation mark and the plus sign";
+  return "it takes every character but control characters, the line and paragraph separators, the quotation "
+         "mark and the plus sign";
 }
 
-// Why `text` cannot stand in `field`, or nothing. A password's text is not described.
+// Why `text` cannot stand in `field`, or nothing. A password's text is not described. A name
+// takes only what its quoted header line carries as it is (quotable): a character the line would
+// lose is refused, never dropped.
 std::optional<std::string> fieldProblem(const SecurityField& field, std::string_view text) {
-  switch (contract::checkFieldValue(field, text)) {
+  FieldValueCheck check = contract::checkFieldValue(field, text);
+  if (check == FieldValueCheck::kAccepted && !field.password && quotable(text) != text) {
+    check = FieldValueCheck::kRefusedCharacter;
+  }
+  switch (check) {
     case FieldValueCheck::kAccepted:
       return std::nullopt;
     case FieldValueCheck::kNotUtf8:
@@ -108,6 +115,31 @@ std::optional<std::string> fieldProblem(const SecurityField& field, std::string_
   if (field.password) return "is longer than the field's " + limit + " characters";
   return "is " + std::to_string(contract::widthOfUtf8(text).value_or(0)) + " wide, the field takes " + limit +
          " (a wide character counts 2)";
+}
+
+// The bytes of a PIN as the client sent them. job-password is an octet string: cupsd hands one
+// whose first byte is below 0x20 to the filters as "<" and two uppercase hex digits a byte ">"
+// (CUPS 2.4.2 writes the first byte's digits once for every byte), any other one as it is. A
+// value of that form that holds such a byte is read back; any other value is the PIN as it
+// stands (cupsd never writes an octet string of printable bytes in hex).
+std::string pinBytes(std::string_view pin) {
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (pin.size() < 4 || pin.size() % 2 != 0 || !pin.starts_with('<') || !pin.ends_with('>')) return std::string{pin};
+  std::string bytes;
+  bool unprintable = false;
+  for (std::size_t i = 1; i + 1 < pin.size(); i += 2) {
+    const int high = digit(pin[i]);
+    const int low = digit(pin[i + 1]);
+    if (high < 0 || low < 0) return std::string{pin};
+    const int byte = high * 16 + low;
+    unprintable = unprintable || byte < 0x20;
+    bytes.push_back(static_cast<char>(byte));
+  }
+  return unprintable ? bytes : std::string{pin};
 }
 
 // The job controls as they are gathered: the option set and what reading it needs.
@@ -221,7 +253,7 @@ class Resolver {
     }
     const SecurityField& password = fieldOf(option::kSecureKey);
     if (pin->empty()) return refusal(kJobPassword, "the PIN is empty");
-    if (auto problem = fieldProblem(password, *pin)) return refusal(kJobPassword, "the PIN " + *problem);
+    if (auto problem = fieldProblem(password, pinBytes(*pin))) return refusal(kJobPassword, "the PIN " + *problem);
     if (!options_.get(option::kSecureName)) {
       const std::string user{identity_.user};
       if (user.empty() || fieldProblem(fieldOf(option::kSecureName), user)) {

@@ -38,10 +38,10 @@ std::size_t controlCharacterAtEnd(std::string_view text) noexcept {
   return 0;
 }
 
-// The value as it may stand between the quotes of a PJL line: without '"', the C0 controls and
-// DEL, the C1 controls and the line and paragraph separators. Every other byte stays, bytes
-// that are not UTF-8 included. The characters are looked for in what is kept, so that none is
-// left where dropping a byte brought its parts together.
+}  // namespace
+
+// The characters are looked for in what is kept, so that none is left where dropping a byte
+// brought its parts together.
 std::string quotable(std::string_view value) {
   std::string safe;
   safe.reserve(value.size());
@@ -52,6 +52,8 @@ std::string quotable(std::string_view value) {
   }
   return safe;
 }
+
+namespace {
 
 // The text of a decoded nibble value, as far as its first NUL, at most 1023 bytes.
 std::string decodeText(std::string_view encoded) {

@@ -1,5 +1,6 @@
 #include "filter/private_values.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -87,13 +88,11 @@ struct FoundBlock {
   bool usable = true;     // every line inside is one value of a private key, each key once
   std::string token;
   contract::PrivateValues values;
-  std::size_t firstPiece = 0;  // where it begins among the pieces read ahead
 };
 
 // Reads the block that begins with the next piece, if it does.
 std::optional<FoundBlock> readBlock(ReadAhead& ahead) {
   FoundBlock found;
-  found.firstPiece = ahead.pieces().size();
   for (bool begun = false;;) {
     const auto piece = ahead.next();
     if (!piece || !endsLine(*piece)) return begun ? std::optional{found} : std::nullopt;
@@ -138,10 +137,6 @@ Expected<TakenPrivateValues, std::string> takePrivateValues(std::string_view fir
     taken.readAhead = std::move(ahead.pieces());
   }
   const bool complete = found && found->complete;
-  if (complete) {
-    const auto first = taken.readAhead.begin() + static_cast<std::ptrdiff_t>(found->firstPiece);
-    taken.readAhead.erase(first, taken.readAhead.end());  // the block ends what was read
-  }
   if (!token) {
     if (complete) taken.note = kWithoutToken;
     return taken;
@@ -156,13 +151,76 @@ Expected<TakenPrivateValues, std::string> takePrivateValues(std::string_view fir
   return taken;
 }
 
-void copyReadAhead(const std::vector<std::string>& pieces, Output& out, CopyState& state) {
+bool BlockLineFilter::passes(std::string_view piece, std::uint64_t at) noexcept {
+  // An LF that psgets left to a piece of its own, the CR before it having filled the piece, ends
+  // the line of that CR.
+  const bool lineFeedOfDropped = lineFeedOfDropped_ && piece == "\n";
+  lineFeedOfDropped_ = false;
+  if (lineFeedOfDropped) return false;
+  const bool begins = lineStart_;
+  lineStart_ = endsLine(piece);
+  if (!begins) {
+    // The rest of a line: left out with its beginning.
+    const bool dropped = dropping_;
+    dropping_ = dropping_ && !lineStart_;
+    lineFeedOfDropped_ = dropped && piece.back() == '\r';
+    return !dropped;
+  }
+  if ((at < kHead || afterBlockLine_) && contract::isPrivateBlockLine(piece)) {
+    dropping_ = !lineStart_;
+    afterBlockLine_ = true;
+    lineFeedOfDropped_ = piece.back() == '\r';
+    return false;
+  }
+  afterBlockLine_ = false;
+  return true;
+}
+
+void copyReadAhead(const std::vector<std::string>& pieces, std::uint64_t at, BlockLineFilter& lines, Output& out,
+                   CopyState& state) {
   std::array<char, kLineBufferSize> line{};
   for (const std::string& piece : pieces) {
+    const bool passes = lines.passes(piece, at);
+    at += piece.size();
+    if (!passes) continue;
     piece.copy(line.data(), piece.size());
     line[piece.size()] = '\0';
     std::size_t length = piece.size();
     if (processLine(state, line, length)) out.put({line.data(), length});
+  }
+}
+
+namespace {
+
+// Whether the rest of the head may hold the beginning of a block line: the prefix stands in the
+// bytes from the input's position to where the last line that begins in the head could hold all
+// of it. Nothing is known (true) when those bytes do not fit the input's buffer.
+bool headMayHoldBlockLine(InputStream& input) {
+  const std::uint64_t end = BlockLineFilter::kHead + contract::kPrivateLinePrefix.size() - 1;
+  const std::uint64_t at = input.position();
+  if (at >= end) return false;
+  const auto wanted = static_cast<std::size_t>(end - at);
+  while (input.available().size() < wanted && !input.ended()) {
+    if (!input.fillMore()) break;
+  }
+  const std::span<const char> bytes = input.available();
+  if (bytes.size() < wanted && !input.ended()) return true;
+  const std::string_view head{bytes.data(), std::min(bytes.size(), wanted)};
+  return head.find(contract::kPrivateLinePrefix) != std::string_view::npos;
+}
+
+}  // namespace
+
+void copyHead(InputStream& input, Output& out, CopyState& state, BlockLineFilter& lines) {
+  if (!lines.inBlock() && !headMayHoldBlockLine(input)) return;
+  std::array<char, kLineBufferSize> line{};
+  while (out.error() == 0 && lines.mayDrop(input.position())) {
+    const std::uint64_t at = input.position();
+    const auto stored = psgets(line, input);
+    if (!stored) return;
+    std::size_t length = *stored;
+    if (!lines.passes({line.data(), length}, at)) continue;
+    if (processLine(state, line, length)) out.putBytes({line.data(), length});
   }
 }
 

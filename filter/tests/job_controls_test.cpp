@@ -171,7 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"job-password", "4711"}, {"job-password-encryption", "none"}, {"WaitMode", "normal"}, {"OVSecureID", "Custom.77"}},
                     {{"WaitMode", "secure"}, {kKey + "secureName", name("secureName", "77")},
                      {kKey + "secureKey", password("secureKey", "4711")}},
-                    "@PJL SET OVJOBID = \"77\"\n@PJL SET HOLDKEY = \""}),
+                    "@PJL SET OVJOBID = \"77\"\n@PJL SET HOLDKEY = \""},
+        // cupsd writes an octet string in hex only when its first byte is a control byte: text in
+        // that form of printable bytes is the PIN as typed.
+        Equivalence{"JobPasswordThatOnlyLooksLikeHex",
+                    {{"job-password", "<41>"}},
+                    {{"WaitMode", "secure"}, {kKey + "secureName", name("secureName", "ann")},
+                     {kKey + "secureKey", password("secureKey", "<41>")}},
+                    "@PJL SET OVJOBID = \"ann\"\n@PJL SET HOLDKEY = \""}),
     testing_support::CaseName{});
 
 TEST(TypedValues, TheSecurePrintPasswordIsSentAsCipherBytesOnly) {
@@ -212,6 +219,9 @@ TEST_P(Refused, BeforeTheFirstByteWithOneLineThatNamesTheOption) {
 const std::string kNeedsId =
     "WaitMode=secure: needs a secure print identifier, OVSecureID (or local.orvane.printers.vezel4.secureName)";
 const std::string kAsciiField = "(it takes ASCII letters, digits, blanks and punctuation but the quotation mark and the plus sign)";
+const std::string kWideField =
+    "(it takes every character but control characters, the line and paragraph separators, the quotation mark and the "
+    "plus sign)";
 const std::string kPasswordText = std::string(287, '3') + "1";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,7 +270,26 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TypedLetterInTheBoxNumber", {{"WaitMode", "store"}, {"OVBoxNumber", "Custom.12a4"}},
                 "OVBoxNumber: holds a character the field does not take (it takes the digits 0-9 only)"},
         Refusal{"TypedQuoteInTheFileName", {{"OVBoxFileName", "Custom.a\"b"}},
-                "OVBoxFileName: holds a character the field does not take (it takes every character but the quotation mark and the plus sign)"},
+                "OVBoxFileName: holds a character the field does not take " + kWideField},
+        // What the header's quoted line cannot carry is refused, never dropped: a C0 or C1
+        // control, DEL, a line or paragraph separator, typed or stored.
+        Refusal{"TypedLineEndInTheFileName", {{"OVBoxFileName", "Custom.a\nb"}},
+                "OVBoxFileName: holds a character the field does not take " + kWideField},
+        Refusal{"TypedTabInTheUserName", {{"OVAuthentication", "True"}, {"OVUserName", "Custom.j\tdoe"}},
+                "OVUserName: holds a character the field does not take " + kWideField},
+        Refusal{"TypedC1ControlInTheUserName", {{"OVAuthentication", "True"}, {"OVUserName", "Custom.j\xC2\x9B" "2J"}},
+                "OVUserName: holds a character the field does not take " + kWideField},
+        Refusal{"TypedLineSeparatorInTheFileName", {{"OVBoxFileName", "Custom.a\xE2\x80\xA8" "b"}},
+                "OVBoxFileName: holds a character the field does not take " + kWideField},
+        // "a" LF "b" and ESC "[2J" as the Security page stores them (nibble text).
+        Refusal{"StoredLineEndInTheFileName",
+                {{"WaitMode", "store"}, {kKey + "boxNumber", "35"}, {kKey + "boxFileName", "610:62"}},
+                "local.orvane.printers.vezel4.boxFileName: decodes to a text that holds a character the field does not take " +
+                    kWideField},
+        Refusal{"StoredEscapeInTheUserName",
+                {{"OVAuthentication", "True"}, {kKey + "userType", "private"}, {kKey + "userName", "1;5;324:"}},
+                "local.orvane.printers.vezel4.userName: decodes to a text that holds a character the field does not take " +
+                    kWideField},
         Refusal{"TypedNameOneWider", {{"OVSectionName", "Custom.123456789"}},
                 "OVSectionName: is 9 wide, the field takes 8 (a wide character counts 2)"},
         Refusal{"TypedIdeographsWiderThanTheFileName",
@@ -278,6 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"JobPasswordTooLong", {{"job-password", "123456789"}},
                 "job-password: the PIN is longer than the field's 8 characters"},
         Refusal{"JobPasswordWithAPlusSign", {{"job-password", "12+4"}},
+                "job-password: the PIN holds a character the field does not take " + kAsciiField},
+        // An octet string that begins with a control byte, as cupsd hands it on: its bytes count.
+        Refusal{"JobPasswordOfControlBytesInHex", {{"job-password", "<0101>"}},
+                "job-password: the PIN holds a character the field does not take " + kAsciiField},
+        Refusal{"JobPasswordOfANulInHex", {{"job-password", "<00>"}},
+                "job-password: the PIN holds a character the field does not take " + kAsciiField},
+        Refusal{"JobPasswordOfEscapesInHex", {{"job-password", "<1B1B1B1B1B1B>"}},
+                "job-password: the PIN holds a character the field does not take " + kAsciiField},
+        Refusal{"JobPasswordWithAControlByteAfterTheFirst", {{"job-password", "12\x7F"}},
                 "job-password: the PIN holds a character the field does not take " + kAsciiField},
         // Standard attributes that no PPD option would take as sent, or that ask for other than
         // what the job names itself.

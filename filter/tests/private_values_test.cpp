@@ -205,12 +205,90 @@ TEST(PrivateValues, ABlockInAJobWithoutATokenIsLeftOut) {
   EXPECT_EQ(r.err, "DEBUG: OVVezel4Filter: a private block in a job without a token was left out\n");
   EXPECT_EQ(r.out, run(options, kFirstLine + kComments + kBody).out);
   EXPECT_EQ(r.out.find("HOLDKEY"), std::string::npos);
-  // Lines that are not a whole block are the document's.
-  const std::string unfinished =
-      kFirstLine + kComments + std::string{contract::kPrivateLinePrefix} + "begin 1\n" + "%%BeginProlog\n";
-  const Result passed = run(options, unfinished + kBody.substr(14));
-  EXPECT_EQ(passed.err, "");
-  EXPECT_NE(passed.out.find(unfinished + "%%EndProlog\n"), std::string::npos);
+}
+
+// A document with its block lines where they stand, and the same document without them.
+struct Document {
+  std::string with;
+  std::string without;
+  Document& text(const std::string& bytes) {
+    with += bytes;
+    without += bytes;
+    return *this;
+  }
+  Document& blockLines(const std::string& bytes) {
+    with += bytes;
+    return *this;
+  }
+};
+
+// No line of a block reaches the printer from anywhere in the job's head, complete or not, with
+// or without a token, the job's own block or another: the printer gets the job exactly as if the
+// document had none of them. Lines that only quote a block line's beginning, and block lines
+// beyond the head, are the document's.
+TEST(PrivateValues, NoBlockLineReachesThePrinterFromTheHead) {
+  const std::string prefix{contract::kPrivateLinePrefix};
+  const std::string secure = block(kToken, {{kKey + "secureKey", kSecure}});
+  const std::string other = block("ffff", {{kKey + "userKey", kUser}, {kKey + "sectionKey", kSection}});
+  const std::string unfinished = other.substr(0, other.rfind(prefix));
+  const std::string longLine = prefix + kKey + "userKey=" + std::string(2500, 'u') + "\n";  // three pieces
+  const std::string filler = "%" + std::string(200, 'f') + "\n";
+  std::string toTheEdge;  // the document's head up to 40 bytes before its end
+  while (kFirstLine.size() + kPstopsComments.size() + toTheEdge.size() + filler.size() + 40 <
+         contract::kMaxPrivateHeader) {
+    toTheEdge += filler;
+  }
+  toTheEdge += std::string(contract::kMaxPrivateHeader - 40 - 1 - kFirstLine.size() - kPstopsComments.size() -
+                               toTheEdge.size(), 'e') + "\n";
+  struct Case {
+    const char* what;
+    Document document;
+  };
+  const auto dsc = [&] { return Document{}.text(kFirstLine); };
+  std::vector<Case> cases = {
+      {"an unfinished block", dsc().text(kPstopsComments).blockLines(unfinished).text(kBody)},
+      {"a block among the header comments",
+       dsc().text("%%Title: (t)\n").blockLines(other).text(kPstopsComments + kBody)},
+      {"a block after the header's first line", dsc().blockLines(secure).text(kPstopsComments + kBody)},
+      {"a second block", dsc().text(kPstopsComments).blockLines(other + other).text(kBody)},
+      {"a block further on, with CR line ends",
+       dsc().text(kPstopsComments + "%%BeginProlog\r").blockLines(prefix + "begin 1\r" + prefix + "end\r").text(kBody)},
+      {"a line of three pieces", dsc().text(kPstopsComments + "%%Page: 1 1\n").blockLines(longLine).text(kBody)},
+      {"a line whose CR fills its piece",
+       dsc().text(kPstopsComments).blockLines(prefix + std::string(1023 - prefix.size() - 1, 'c') + "\r\n").text(kBody)},
+      {"a block after a line of two pieces",
+       dsc().text(kPstopsComments + "%" + std::string(1500, 'p') + "\n").blockLines(other).text(kBody)},
+      {"a block that goes on past the head",
+       dsc().text(kPstopsComments + toTheEdge).blockLines(other + other + other).text(kBody)},
+      {"a PDF sent as PostScript", Document{}.text("%PDF-1.4\n").blockLines(other).text("%%EOF\n")},
+      {"a PJL envelope",
+       Document{}.text("\x1B%-12345X@PJL\n").blockLines(other).text("@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kBody)},
+      {"the first line", Document{}.blockLines(other).text(kComments + kBody)},
+      {"quoted and past the head",
+       dsc().text(kPstopsComments + "(" + prefix + "end) pop\n" + toTheEdge + std::string(60, 'x') + "\n" + other + kBody)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.document.with.find(prefix), std::string::npos) << c.what;
+    const Result expected = run("", c.document.without);
+    ASSERT_EQ(expected.status, 0) << c.what;
+    for (const std::size_t readBlock : {std::size_t{0}, std::size_t{7}, std::size_t{4096}}) {
+      const Result r = run("", c.document.with, readBlock);
+      EXPECT_EQ(r.status, 0) << c.what;
+      EXPECT_EQ(r.out, expected.out) << c.what << ", in blocks of " << readBlock;
+    }
+    if (std::string_view{c.what}.starts_with("quoted")) {
+      EXPECT_NE(expected.out.find(other), std::string::npos) << "the document's own";
+    } else {
+      EXPECT_EQ(run("", c.document.with).out.find(prefix), std::string::npos) << c.what;
+    }
+  }
+  // With the job's token: its block is taken, every other block line left out all the same.
+  const Document taken = dsc().text(kPstopsComments).blockLines(secure + other).text("%%BeginProlog\n")
+                             .blockLines(unfinished).text(kBody.substr(14));
+  const Result privately = run("WaitMode=secure " + kKey + "secureName=31323334 " + kTokenOption, taken.with);
+  EXPECT_EQ(privately.status, 0) << privately.err;
+  EXPECT_EQ(privately.out,
+            run("WaitMode=secure " + kKey + "secureName=31323334 " + kKey + "secureKey=" + kSecure, taken.without).out);
 }
 
 }  // namespace

@@ -363,13 +363,38 @@ def cases(public_password: bytes, encoded_password: str | None,
         "hostile names cannot break out of their quotes or lines",
         {JOB_NAME: 'Q3 "final"\r\nreport', KEY + "loginName": "Ann" + hostile, "WaitMode": "normal"},
         enveloped(header(b"Q3 final  report", login, hold_off), without_final_ctrl_d(plain_job()))))
-    # Encoded values bring every byte through: the control characters a field takes leave its
-    # quoted value, and a value its field does not take is refused.
-    controls = "box\x1b\x7f\x01\u0085\u009b\u2028\u2029x"
-    result.append(simple_case(
-        "a box file name keeps none of its control characters", "Controls",
-        [b"@PJL SET BOXHOLD = STORE\n", b"@PJL SET BOXNUM = 3\n", b'@PJL SET BOXFILENAME = "boxx"\n'],
-        WaitMode="store", **{KEY + "boxNumber": nibble_text("3"), KEY + "boxFileName": nibble_text(controls)}))
+    # Encoded values bring every byte through: a name its quoted header line would change (a
+    # control character, a line or paragraph separator) is refused, typed or encoded, never
+    # sent changed.
+    wide_field = ("holds a character the field does not take (it takes every character but control "
+                  "characters, the line and paragraph separators, the quotation mark and the plus sign)")
+    for name, control in [("an escape", "\x1b"), ("DEL", "\x7f"), ("a C1 control", "\u009b"),
+                          ("a line separator", "\u2028")]:
+        result.append(refused_case(
+            f"a box file name with {name} is refused",
+            KEY + "boxFileName: decodes to a text that " + wide_field,
+            named("Controls", WaitMode="store",
+                  **{KEY + "boxNumber": nibble_text("3"), KEY + "boxFileName": nibble_text(f"box{control}x")})))
+    # A typed value reaches the filter through cupsd without its C0 controls (cupsd drops them
+    # from a PPD option's value: measured with ESC and 0x01, CUPS 2.4.2), but with its C1
+    # controls and separators; the other roads (vezel4-print --filter, another spooler) bring
+    # C0 controls too, which the filter's own tests cover.
+    result.append(refused_case(
+        "a typed user name with a C1 control is refused",
+        "OVUserName: " + wide_field,
+        named("Typed controls", OVAuthentication="True", OVUserName="Custom.j\u009b2Jdoe")))
+    result.append(refused_case(
+        "a typed box file name with a line separator is refused",
+        "OVBoxFileName: " + wide_field,
+        named("Typed controls", WaitMode="store", OVBoxNumber="Custom.3", OVBoxFileName="Custom.a\u2028b")))
+    # A PIN is an octet string: cupsd hands one that begins with a control byte to the filter in
+    # hex (<0101>), which is read back and judged by its bytes.
+    pin_refused = ("job-password: the PIN holds a character the field does not take (it takes ASCII letters, "
+                   "digits, blanks and punctuation but the quotation mark and the plus sign)")
+    for name, pin in [("control bytes", "\x01\x01"), ("an escape first", "\x1b1234"),
+                      ("a control byte after the first", "12\x0734")]:
+        result.append(refused_case(f"a PIN of {name} is refused", pin_refused,
+                                   named("Control PIN", **{"job-password": pin})))
     result.append(refused_case(
         "a hostile box number is refused",
         KEY + "boxNumber: decodes to a text that holds a character the field does not take "

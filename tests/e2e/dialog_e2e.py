@@ -18,14 +18,15 @@ from __future__ import annotations
 import argparse
 import dataclasses
 import json
+import os
 import re
 import subprocess
 import sys
 import time
 from pathlib import Path
 
-from pjl_rules import (enveloped, first_difference, full_user_name, header, nfc,
-                       password_bytes, without_final_ctrl_d)
+from pjl_rules import (JOB_NAME, KEY, enveloped, first_difference, full_user_name, header, nfc,
+                       nibble_text, password_bytes, without_final_ctrl_d)
 from private_cups import PrivateCups, reference_ppd, report, run, unavailable
 
 JOB = b"".join([
@@ -36,6 +37,7 @@ JOB = b"".join([
 ])
 
 HOLD_OFF = [b"@PJL SET HOLD = OFF\n"]
+TOKEN_KEY = KEY + "privateToken"
 
 
 @dataclasses.dataclass
@@ -136,6 +138,12 @@ def main() -> int:
                            lambda n: check_queue(cups, n, args, ppd, env)))
             checks.append(("a secure job on a queue with banner pages",
                            lambda n: check_banner(cups, n, args, ppd, env)))
+            checks.append(("a header without a final line end prints as prepared, pstops logs no block line",
+                           lambda n: check_unended_headers(cups, n, args, ppd, ref_ppd, env)))
+            checks.append(("a document prepared already is refused by both tools",
+                           lambda n: check_prepared_again(cups, n, args, ppd, env)))
+            checks.append(("a print server that goes away while the job is sent",
+                           lambda n: check_server_goes_away(n, args, ppd)))
         for number, (name, run_check) in enumerate(checks, 1):
             if not report(name, run_check(number)):
                 failures += 1
@@ -274,6 +282,154 @@ def check_banner(cups: PrivateCups, number: int, args: argparse.Namespace, ppd: 
     if b'@PJL SET OVJOBID = "1234"\n' not in job or key not in job:
         problems.append("the document is not held under the identifier with its password")
     return problems
+
+
+# Documents that end in their header, without a final line end, and the same documents closed.
+UNENDED_HEADERS = [
+    (b"%!PS-Adobe-3.0\n%%Title: (t)", b"%!PS-Adobe-3.0\n%%Title: (t)\n%%EndComments\n"),
+    (b"%!PS-Adobe-3.0\n%%EndComments", b"%!PS-Adobe-3.0\n%%EndComments\n"),
+]
+SECURE_ID = "1234"
+
+
+def prepare(codec: Path, source: Path, target: Path, password: str) -> subprocess.CompletedProcess:
+    return subprocess.run([str(codec), "prepare", "--password", "secure", str(source), str(target)],
+                          input=password + "\n", capture_output=True, text=True, timeout=60)
+
+
+def block_lines_logged(log: str) -> list[str]:
+    """The lines of a job's log that hold a block line with more than its token (every prepared
+    job's log holds pstops's "Before copy_prolog - %%Vezel4Private: begin TOKEN": the token, which
+    the job's options show to everyone anyway)."""
+    return [line for line in log.splitlines()
+            if "%%Vezel4Private: " in line and not re.search(r"%%Vezel4Private: begin [0-9a-f]+$", line)]
+
+
+def check_unended_headers(cups: PrivateCups, number: int, args: argparse.Namespace, ppd: Path,
+                          ref_ppd: Path, env: dict[str, str]) -> list[str]:
+    """A document whose last header line has no line end gets it before the block goes in: the
+    job prints held under its identifier with its password, exactly as the closed document would,
+    by vezel4-print and by vezel4-codec prepare with lp, and pstops (cupsd logs at debug level)
+    writes no block line into the log, no password text."""
+    problems = []
+    key = b'@PJL SET HOLDKEY = "' + codec_cipher(args.codec, "Pa55word") + b'"\n'
+    mode_lines = [b"@PJL SET HOLD = ON\n", b"@PJL SET HOLDTYPE = PRIVATE\n",
+                  f'@PJL SET OVJOBID = "{SECURE_ID}"\n'.encode(), key]
+    for index, (unended, closed) in enumerate(UNENDED_HEADERS):
+        document = cups.root / f"unended{number}-{index}.ps"
+        document.write_bytes(unended)
+        reference = cups.root / f"closed{number}-{index}.ps"
+        reference.write_bytes(closed)
+        for road in ["vezel4-print", "prepare"]:
+            queue = f"dialog{number}{road[0]}{index}"
+            output = cups.add_queue(queue, ppd)
+            if road == "vezel4-print":
+                done = subprocess.run(
+                    [str(args.program), "--queue", queue, "--select", "WaitMode=secure", "--type",
+                     f"secure-id={SECURE_ID}", "--password", "secure", "--title", "Unended", "--print",
+                     str(document)], input="Pa55word\n", capture_output=True, text=True, env=env, timeout=60)
+                match = re.fullmatch(rf"request id is {queue}-(\d+) \(1 file\(s\)\)\n", done.stdout)
+                if done.returncode != 0 or not match:
+                    problems.append(f"{road} {unended!r}: ended {done.returncode}: {done.stderr!r}")
+                    continue
+                job_id = int(match.group(1))
+            else:
+                prepared = cups.root / f"prepared{number}-{index}.ps"
+                done = prepare(args.codec, document, prepared, "Pa55word")
+                if done.returncode != 0:
+                    problems.append(f"{road} {unended!r}: ended {done.returncode}: {done.stderr!r}")
+                    continue
+                job_id = cups.submit(queue, prepared, "Unended", {
+                    "WaitMode": "secure", KEY + "secureName": nibble_text(SECURE_ID),
+                    TOKEN_KEY: done.stdout.strip().split("=", 1)[1],
+                    JOB_NAME: "Unended"}, raw_postscript=False)
+            ref_output = cups.add_queue(f"{queue}ref", ref_ppd)
+            ref_id = cups.submit(f"{queue}ref", reference, "Unended", {"WaitMode": "secure"}, raw_postscript=False)
+            states = cups.wait_for({job_id, ref_id})
+            if states[job_id] != "completed":
+                problems.append(f"{road} {unended!r}: the job ended {states[job_id]}: {cups.job_log(job_id)}")
+                continue
+            expected = enveloped(header(b"Unended", full_user_name(), mode_lines),
+                                 without_final_ctrl_d(ref_output.read_bytes()))
+            actual = output.read_bytes()
+            if actual != expected:
+                problems.append(f"{road} {unended!r}: " + first_difference(actual, expected))
+            if logged := block_lines_logged(cups.job_log(job_id)):
+                problems.append(f"{road} {unended!r}: the log holds block lines: " + "\n".join(logged))
+    return problems
+
+
+def check_prepared_again(cups: PrivateCups, number: int, args: argparse.Namespace, ppd: Path,
+                         env: dict[str, str]) -> list[str]:
+    """A document that already carries a private block is refused by vezel4-print (status 1) and
+    by vezel4-codec prepare (status 2, nothing written), with the same message; no job is
+    queued."""
+    problems = []
+    queue = f"dialog{number}"
+    cups.add_queue(queue, ppd)
+    source = cups.root / f"{queue}.ps"
+    source.write_bytes(JOB)
+    once = cups.root / f"{queue}-once.ps"
+    if (done := prepare(args.codec, source, once, "first")).returncode != 0:
+        return [f"the first prepare ended {done.returncode}: {done.stderr!r}"]
+    message = (f"{once} already carries a private block (a line beginning \"%%Vezel4Private:\" within "
+               f"its first 65536 bytes): use the document it was prepared from\n")
+    twice = cups.root / f"{queue}-twice.ps"
+    done = prepare(args.codec, once, twice, "second")
+    if done.returncode != 2 or done.stderr != "vezel4-codec: prepare: " + message or twice.exists():
+        problems.append(f"prepare of a prepared document ended {done.returncode}: {done.stderr!r}")
+    jobs_before = set(cups.jobs())
+    done = subprocess.run(
+        [str(args.program), "--queue", queue, "--select", "WaitMode=secure", "--type", f"secure-id={SECURE_ID}",
+         "--password", "secure", "--print", str(once)],
+        input="second\n", capture_output=True, text=True, env=env, timeout=60)
+    if done.returncode != 1 or done.stdout or done.stderr != "vezel4-print: " + message:
+        problems.append(f"vezel4-print of a prepared document ended {done.returncode}: {done.stderr!r}")
+    if set(cups.jobs()) != jobs_before:
+        problems.append(f"a job was queued: {set(cups.jobs()) - jobs_before}")
+    return problems
+
+
+def check_server_goes_away(number: int, args: argparse.Namespace, ppd: Path) -> list[str]:
+    """A print server that goes away while vezel4-print sends the document (a spooler of its
+    own, stopped with SIGKILL once it has the job and part of the document, which comes from a
+    FIFO) is named with the reason, status 1."""
+    cups = PrivateCups(args.filter.resolve(), args.keep)
+    fifo = cups.root / "document.fifo"
+    os.mkfifo(fifo)
+    try:
+        cups.start()
+        queue = f"dialog{number}"
+        cups.add_queue(queue, ppd)
+        env = dict(cups.environment(), VEZEL4_PLUGINS=str(args.plugins.resolve()))
+        sender = subprocess.Popen([str(args.program), "--queue", queue, "--print", str(fifo)], env=env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            with open(fifo, "wb") as writer:  # opens once vezel4-print reads it
+                writer.write(JOB[:JOB.index(b"%%Page: 1")] + b"% filler\n" * 20_000)
+                writer.flush()
+                deadline = time.monotonic() + 30
+                while not cups.jobs() and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                if not cups.jobs():
+                    return ["the spooler never had the job"]
+                cups.process.kill()  # the pid it was started with
+                cups.process.wait()
+                try:
+                    for _ in range(50):
+                        writer.write(b"% filler\n" * 20_000)
+                except BrokenPipeError:
+                    pass  # vezel4-print stopped reading: the server is gone
+        except BrokenPipeError:
+            pass
+        out, err = sender.communicate(timeout=60)
+    finally:
+        cups.stop()
+    wanted = (f"vezel4-print: the print server {cups.server} went away while the job was sent: "
+              f"Connection refused\n")
+    if sender.returncode != 1 or out or err.decode() != wanted:
+        return [f"vezel4-print ended {sender.returncode}: {out!r} {err!r}, not {wanted!r}"]
+    return []
 
 
 if __name__ == "__main__":

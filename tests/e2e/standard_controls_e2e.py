@@ -258,11 +258,14 @@ def queue_values(cups: PrivateCups, queue: str) -> tuple[dict[str, tuple[list[st
 
 def check(cups: PrivateCups, case: Case, job_id: int, state: str, output: Path) -> list[str]:
     if case.refused is not None:
-        # The filter's one ERROR line, in the log. (cupsd may show "Filter failed" as the job's
-        # message instead of that line: a race of its own, which this test does not judge.)
+        # The filter's one ERROR line, in the log and as the job's message (the filter leaves
+        # only once cupsd has read it, so cupsd's "Filter failed" does not take its place).
         errors = [line for line in cups.job_log(job_id).splitlines() if line.startswith("E ")]
         if state != "processing-stopped" or not any(line.endswith("] " + case.refused) for line in errors):
             return [f"ended {state}, not refused with {case.refused!r}: " + "\n".join(errors)]
+        message = cups.job_attributes(job_id, ["job-printer-state-message"]).get("job-printer-state-message")
+        if message != case.refused:
+            return [f"its message is {message!r}, not {case.refused!r}"]
         return []
     if state != "completed":
         return [f"job {job_id} ended {state}", cups.job_log(job_id)]

@@ -121,6 +121,17 @@ struct PrivateLine {
   return text.starts_with(kPrivateLinePrefix);
 }
 
+// The offset of the first line of `text` that is a line of a private block (isPrivateBlockLine),
+// or npos. A line begins at the start of `text` and after each LF or CR, as the filter's line
+// reader ends lines; `text` is taken to begin at the start of a line.
+[[nodiscard]] constexpr std::size_t findPrivateBlockLine(std::string_view text) noexcept {
+  for (std::size_t at = text.find(kPrivateLinePrefix); at != std::string_view::npos;
+       at = text.find(kPrivateLinePrefix, at + 1)) {
+    if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return at;
+  }
+  return std::string_view::npos;
+}
+
 [[nodiscard]] constexpr PrivateLine readPrivateLine(std::string_view text) noexcept {
   if (!isPrivateBlockLine(text)) return {};
   text.remove_prefix(kPrivateLinePrefix.size());
@@ -177,10 +188,14 @@ enum class HeadLine { kComment, kEndComments, kOther };
 
 // Where a writer puts a block: at `offset`, right after the header comments, that is after their
 // "%%EndComments" line, or where they end without one (before the first line that is no comment,
-// or at the end of a document of header comments only) after an added "%%EndComments" line.
+// or at the end of a document of header comments only) after an added "%%EndComments" line. A
+// document whose last line has no line end, and ends within the header comments, has that line
+// closed first (`closeLine`: an LF goes in before anything else), so that neither the added
+// "%%EndComments" nor the block's first line is joined to it.
 struct BlockPlace {
   std::size_t offset = 0;
   bool addEndComments = false;
+  bool closeLine = false;
 };
 
 // The place in a document that begins with `head` (its first bytes, at least
@@ -189,16 +204,24 @@ struct BlockPlace {
 // is longer than kMaxPrivateLine, or its header comments do not end within
 // kMaxPrivateHeaderWritten bytes.
 [[nodiscard]] constexpr std::optional<BlockPlace> privateBlockPlace(std::string_view head, bool more) noexcept {
+  if (!opensDscPostScript(head)) return std::nullopt;
   const auto first = privateLineLength(head, more);
-  if (!first || !opensDscPostScript(head)) return std::nullopt;
+  if (!first) {
+    // A document of one line without a line end: that line is all of its header.
+    if (more || head.size() >= kMaxPrivateLine) return std::nullopt;
+    return BlockPlace{head.size(), true, true};
+  }
   for (std::size_t at = *first; at <= kMaxPrivateHeaderWritten;) {
     const std::string_view rest = head.substr(at);
     if (rest.empty() && !more) return BlockPlace{at, true};  // nothing but header comments
     if (!rest.empty() && headLine(rest) == HeadLine::kOther) return BlockPlace{at, true};
     const auto length = lineLength(rest, more);
     if (!length) {
-      if (more) return std::nullopt;         // the header goes on beyond what was read
-      return BlockPlace{head.size(), true};  // a last comment without a line end
+      if (more) return std::nullopt;  // the header goes on beyond what was read
+      // The document ends in a header line without a line end: an end line of its own, or a
+      // comment after which the end line goes in.
+      if (head.size() > kMaxPrivateHeaderWritten) return std::nullopt;
+      return BlockPlace{head.size(), headLine(rest) != HeadLine::kEndComments, true};
     }
     at += *length;
     if (headLine(rest) == HeadLine::kEndComments) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,12 +35,23 @@ class QueuePpd {
   std::string path_;
 };
 
+// The print server as messages name it: the path of its local socket, or HOST:PORT.
+[[nodiscard]] std::string serverName();
+
+// Nothing when the print server answers a connection; else why not, naming it: "cannot reach the
+// print server SERVER: REASON", the reason as the system gives it ("No such file or directory",
+// "Connection refused", the resolver's message for an unknown name). The client library reports
+// every failed connection as "Host is down", so the reason comes from a connection of this
+// function's own to the server's addresses.
+[[nodiscard]] std::optional<std::string> serverUnreachable();
+
 // The names of the server's queues (cupsGetDests2: its printers and classes, without the
 // instances lpoptions adds), by name; empty when there is no server.
 [[nodiscard]] std::vector<std::string> queueNames();
 
-// The PPD of `queue` (cupsGetPPD2); the reason, as the client library words it, when there is
-// none (no such queue, a queue without a PPD, no server).
+// The PPD of `queue` (cupsGetPPD2); the reason when there is none: the server's, as the client
+// library words it (no such queue, a queue without a PPD), or that the server cannot be reached
+// or went away, as serverUnreachable words it.
 [[nodiscard]] Expected<QueuePpd, std::string> fetchQueuePpd(const std::string& queue);
 
 // Receives a document's bytes in order; false stops the sending.
@@ -61,7 +73,9 @@ inline constexpr std::size_t kMaxIppText = 1023;
 // as a text (the client library would make a name of it), and an option longer than kMaxIppText
 // bytes is refused before anything is sent. A job whose document could not be sent whole is cancelled.
 // The job's number, or why there is none: the server's reason (`byServer`), a too long option's,
-// or the one `source` gave.
+// the one `source` gave, or that the server cannot be reached ("cannot reach the print server
+// SERVER: REASON") or went away before it answered ("the print server SERVER went away while the
+// job was sent: REASON").
 struct PrintFailure {
   std::string message;
   bool byServer = false;

@@ -165,6 +165,13 @@ class PrintDialog {
   // The reason when the folder cannot be read or a bundle cannot be opened, has no plug-in, or
   // cannot make its panel; a plug-in that offers no panel for the print dialog is passed over.
   [[nodiscard]] Expected<void, std::string> loadPanels(const std::string& folder);
+  // Why the PPD is not one to put the panels on, as a message that names it; nothing when it is.
+  // libcups reads a PPD cut short without a word, up to where it ends, and any printer's PPD: so
+  // a PPD without a page size with its dimensions (pageSizes() is empty), which every PPD has,
+  // and one that has none of the PPD options a panel names (its supportedPPDOptionKeys: the PPD
+  // is no PPD of the printer the panel is made for, or it ends before them) are not. A PPD that
+  // lacks only some of a panel's options is: their controls are hidden.
+  [[nodiscard]] std::optional<std::string> unfitPpd() const;
 
   [[nodiscard]] const PrinterSetup& printer() const noexcept { return printer_; }
   [[nodiscard]] ppd_file_t& ppd() const noexcept { return *ppd_; }

@@ -48,6 +48,8 @@ struct Refusal {
     kCannotConvert,  // pdftops cannot be run, or fails
     kNoPlace,        // it cannot carry a block: no PostScript with DSC comments, a first line or
                      // header comments too long for the block to stand after them
+    kCarriesBlock,   // a line of a private block (contract::findPrivateBlockLine) begins within
+                     // its first contract::kMaxPrivateHeader bytes: it was prepared already
   };
   Kind kind = Kind::kNoPlace;
   std::string message;
@@ -67,16 +69,20 @@ struct WriteFailure {
 // A document open for reading, judged fit for its purpose. Move-only.
 class PreparedDocument {
  public:
-  // Opens `path` for `purpose`. For kAsItIs the file as it is; for a block, PostScript with DSC
-  // comments whose header comments end within contract::kMaxPrivateHeaderWritten bytes, its first
-  // line at most contract::kMaxPrivateLine; a PDF as kPrint or kPrepare says; anything else is
-  // refused, since the block would not reach the filter in it (CUPS wraps PostScript without DSC
-  // comments in its own, and turns other formats into PostScript with filters of its own).
+  // Opens `path` for `purpose`. For kAsItIs the file as it is (the filter leaves out any block
+  // lines of a job without a token); for a block, PostScript with DSC comments whose header
+  // comments end within contract::kMaxPrivateHeaderWritten bytes, its first line at most
+  // contract::kMaxPrivateLine, and that holds no line of a private block yet; a PDF as kPrint or
+  // kPrepare says; anything else is refused, since the block would not reach the filter in it
+  // (CUPS wraps PostScript without DSC comments in its own, and turns other formats into
+  // PostScript with filters of its own).
   [[nodiscard]] static Expected<PreparedDocument, Refusal> open(const std::string& path, Purpose purpose);
 
   // Reads the whole document and hands its bytes to `write` in order, `block` (when not empty)
-  // put in at its place (contract::privateBlockPlace). Nothing is written when the document has
-  // no place for it. Once only: the document is read from where the last read stopped.
+  // put in at its place (contract::privateBlockPlace): after a line end when the document's last
+  // header line has none, after an added "%%EndComments" line when its header comments end
+  // without one. Nothing is written when the document has no place for it. Once only: the
+  // document is read from where the last read stopped.
   [[nodiscard]] Expected<void, WriteFailure> write(std::string_view block, const cupsapi::DocumentWriter& write) const;
 
   // write() as a document source of `block` (which must outlive it), a WriteFailure as its

@@ -40,6 +40,12 @@ struct HeaderSettings {
 // loaded.
 [[nodiscard]] std::optional<std::string> OVUTF8Normalize(std::optional<std::string_view> text);
 
+// `value` as a quoted value of the header carries it: without '"', the control bytes 0x00-0x1F
+// and 0x7F, the C1 controls U+0080-U+009F and the separators U+2028, U+2029 written in UTF-8
+// (bytes that are not UTF-8 stay otherwise), which would end the value or its line on the device.
+// A field's text that would not stand there as it is is refused (job_controls.h).
+[[nodiscard]] std::string quotable(std::string_view value);
+
 // True when the job option "OVAdvancedSecurity" is present and equals "true" in any case.
 [[nodiscard]] bool IsSecurityAdvencedMode(const cupsapi::JobOptions& options) noexcept;
 
@@ -50,8 +56,7 @@ void OutputPassword(Output& out, std::string_view prefix, std::span<const char> 
 // Writes the PJL job header for the job options: the two comments (contract::kPjlHeaderComment
 // and the settings' driver version), STRINGCODESET, JOBNAME, USERNAME, OVCOE, then the
 // output-mode, account-track and user-authentication lines. Quoted values that come from job
-// options lose '"', every control byte (0x00-0x1F, 0x7F), the C1 controls U+0080-U+009F and the
-// separators U+2028, U+2029 written in UTF-8 (bytes that are not UTF-8 stay otherwise), decoded
+// options are written as quotable() makes them, decoded
 // values and the job name used as box file name are cut to 1023 bytes at a character boundary,
 // and the box number is written as its decimal digits only, so no job option can end a quoted
 // value or a PJL line. Password lines are written raw (see OutputPassword).
