@@ -36,7 +36,10 @@ from pjl_rules import (ENTER_POSTSCRIPT, UEL_PJL_EOJ, UEL_PJL_JOB, UEL, first_di
 from page_device import page_devices
 from private_cups import PrivateCups, parse_paths, run, unavailable
 
-PASSWORD = "pa55word"
+# The password is this test's own: typed into the dialog's fields, it travels in clear on the
+# filters' command lines, which every process of the machine may read, and the tests that look
+# there for their own passwords (e2e.window, e2e.privacy) may run at the same time.
+PASSWORD = "gtk3pass"
 IDENTIFIER = "7391"
 TITLE = "GTK 3 report"
 QUEUE = "vezel4"

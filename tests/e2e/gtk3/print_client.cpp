@@ -401,8 +401,17 @@ int main(int argc, char** argv) {
     gtk_widget_destroy(dialog);
     return 0;
   }
-  click(printButton(dialog));
-  if (!runUntil([&] { return response != GTK_RESPONSE_NONE; }, 10)) fail("Print did not close the dialog");
+  // On a loaded machine a click on Print is now and then lost even so (seen with the asan-ubsan
+  // suite 17 tests at a time, and with eight busy processes on two cores: the dialog stays, the
+  // button shown and sensitive, no other window, and a second click prints); a person clicks
+  // again.
+  GtkWidget* print = printButton(dialog);
+  bool answered = false;
+  for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+    click(print);
+    answered = runUntil([&] { return response != GTK_RESPONSE_NONE; }, 5);
+  }
+  if (!answered) fail("three clicks on Print did not close the dialog");
   if (response != GTK_RESPONSE_OK) fail("the dialog answered " + std::to_string(response));
   gtk_widget_hide(dialog);
   sendJob(unixDialog, *request);
