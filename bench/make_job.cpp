@@ -40,10 +40,20 @@ std::uint64_t parseSize(const char* text) {
   char* end = nullptr;
   std::uint64_t value = std::strtoull(text, &end, 10);
   switch (*end) {
-    case 'k': case 'K': value <<= 10U; break;
-    case 'm': case 'M': value <<= 20U; break;
-    case 'g': case 'G': value <<= 30U; break;
-    default: break;
+    case 'k':
+    case 'K':
+      value <<= 10U;
+      break;
+    case 'm':
+    case 'M':
+      value <<= 20U;
+      break;
+    case 'g':
+    case 'G':
+      value <<= 30U;
+      break;
+    default:
+      break;
   }
   return value;
 }
@@ -93,17 +103,23 @@ constexpr Mix kDense{40, 40, 56, 14};
 std::string coordinate(Random& rng, std::uint64_t below) {
   std::string text = std::to_string(rng.below(below));
   switch (rng.below(4)) {
-    case 0: break;
-    case 1: text += '.' + std::to_string(rng.below(10)); break;
-    default: text += '.' + std::to_string(10 + rng.below(90)); break;
+    case 0:
+      break;
+    case 1:
+      text += '.' + std::to_string(rng.below(10));
+      break;
+    default:
+      text += '.' + std::to_string(10 + rng.below(90));
+      break;
   }
   return text;
 }
 
 std::string textLine(Random& rng) {
-  static const char* const words[] = {"moveto", "lineto", "show", "setgray", "gsave", "grestore", "stroke",
-                                      "fill", "newpath", "closepath", "curveto", "setlinewidth", "findfont",
-                                      "scalefont", "setfont", "exch", "dup", "def", "rlineto", "arc"};
+  static const char* const words[] = {
+      "moveto",  "lineto",  "show",      "setgray", "gsave",        "grestore", "stroke",
+      "fill",    "newpath", "closepath", "curveto", "setlinewidth", "findfont", "scalefont",
+      "setfont", "exch",    "dup",       "def",     "rlineto",      "arc"};
   // 20 to 120 bytes of numbers, words and a string.
   const std::uint64_t target = 20 + rng.below(101);
   std::string text;
@@ -128,18 +144,21 @@ std::string sparseLine(Random& rng, std::uint64_t kind) {
   if (kind == 0) {
     n = std::snprintf(line, sizeof line, "%u.5 %u.25 translate 0.%03u 0.%03u scale\n",
                       static_cast<unsigned>(rng.below(500)), static_cast<unsigned>(rng.below(800)),
-                      static_cast<unsigned>(rng.below(900) + 100), static_cast<unsigned>(rng.below(900) + 100));
+                      static_cast<unsigned>(rng.below(900) + 100),
+                      static_cast<unsigned>(rng.below(900) + 100));
   } else {
-    n = std::snprintf(line, sizeof line, "%u.3 %u.3 %u.4 %u.4 ESPrs\n", static_cast<unsigned>(rng.below(20)),
-                      static_cast<unsigned>(rng.below(20)), static_cast<unsigned>(rng.below(600) + 1),
+    n = std::snprintf(line, sizeof line, "%u.3 %u.3 %u.4 %u.4 ESPrs\n",
+                      static_cast<unsigned>(rng.below(20)), static_cast<unsigned>(rng.below(20)),
+                      static_cast<unsigned>(rng.below(600) + 1),
                       static_cast<unsigned>(rng.below(840) + 1));
   }
   return {line, static_cast<std::size_t>(n)};
 }
 
 std::string placement(Random& rng) {
-  return coordinate(rng, 500) + ' ' + coordinate(rng, 800) + " translate 0." + std::to_string(100 + rng.below(900)) +
-         " 0." + std::to_string(100 + rng.below(900)) + " scale\n";
+  return coordinate(rng, 500) + ' ' + coordinate(rng, 800) + " translate 0." +
+         std::to_string(100 + rng.below(900)) + " 0." + std::to_string(100 + rng.below(900)) +
+         " scale\n";
 }
 
 std::string oddPlacement(Random& rng) {
@@ -153,9 +172,9 @@ std::string oddPlacement(Random& rng) {
 }
 
 std::string stroke(Random& rng) {
-  return coordinate(rng, 20) + ' ' + coordinate(rng, 20) + ' ' + std::to_string(1 + rng.below(600)) + '.' +
-         std::to_string(rng.below(10)) + ' ' + std::to_string(1 + rng.below(840)) + '.' + std::to_string(rng.below(10)) +
-         " ESPrs\n";
+  return coordinate(rng, 20) + ' ' + coordinate(rng, 20) + ' ' +
+         std::to_string(1 + rng.below(600)) + '.' + std::to_string(rng.below(10)) + ' ' +
+         std::to_string(1 + rng.below(840)) + '.' + std::to_string(rng.below(10)) + " ESPrs\n";
 }
 
 std::string wordedStroke(Random& rng) {

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The panel side's pair.
   if (const auto encoded = OVCFStringEncode(text)) {
     // The decoder reads at most 1023 characters, so only texts of up to 511 bytes come back.
-    if (encoded->size() <= kMaxValueBytes && OVCFStringDecode(*encoded) != std::string{text}) std::abort();
+    if (encoded->size() <= kMaxValueBytes && OVCFStringDecode(*encoded) != std::string{text})
+      std::abort();
     if (hexDecode(hexEncode(*encoded)) != *encoded) std::abort();
   } else if (text.size() <= kMaxValueBytes && isValidUtf8(text)) {
     std::abort();
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!isValidUtf8(*decrypted)) std::abort();
   }
   const std::string_view password = text.substr(0, kMaxPasswordBytes);
-  if (isValidUtf8(password) && password.find_first_of(std::string_view{"+\0", 2}) == std::string_view::npos) {
+  if (isValidUtf8(password) &&
+      password.find_first_of(std::string_view{"+\0", 2}) == std::string_view::npos) {
     const auto stored = OVCFStringEncodeWithEncrypt(password, 4, 0, table);
     if (!stored || stored->size() != kPasswordTextLength) std::abort();
     if (OVCFStringDecodeWithDecrypt(*stored, 4, 0, table) != std::string{password}) std::abort();

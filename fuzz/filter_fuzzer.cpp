@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a.status != b.status || a.out != b.out || a.err != b.err) std::abort();
   if (a.status == 1) {
     // Job controls the printer cannot be told as asked: nothing for the printer, one ERROR line.
-    if (!a.out.empty() || !a.err.starts_with("ERROR: ") || a.err.find('\n') + 1 != a.err.size()) std::abort();
+    if (!a.out.empty() || !a.err.starts_with("ERROR: ") || a.err.find('\n') + 1 != a.err.size())
+      std::abort();
     return 0;
   }
   if (a.status != 0) std::abort();

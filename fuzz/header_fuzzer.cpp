@@ -19,13 +19,15 @@ namespace {
 using namespace vezel4::filter;
 
 constexpr const char* kKeys[] = {
-    option::kJobName,     option::kLoginName,   option::kWaitMode,   option::kAuthentication,
-    option::kSectionManagement, option::kAdvancedSecurity, option::kUserType, option::kSecureName,
-    option::kSecureKey,   option::kBoxNumber,   option::kBoxFileName, option::kUserName,
-    option::kUserKey,     option::kSectionName, option::kSectionKey,  option::kBorder,
+    option::kJobName,        option::kLoginName,         option::kWaitMode,
+    option::kAuthentication, option::kSectionManagement, option::kAdvancedSecurity,
+    option::kUserType,       option::kSecureName,        option::kSecureKey,
+    option::kBoxNumber,      option::kBoxFileName,       option::kUserName,
+    option::kUserKey,        option::kSectionName,       option::kSectionKey,
+    option::kBorder,
 };
-constexpr const char* kValues[] = {"secure", "store", "storeprint", "wait", "proofmode", "True", "false",
-                                   "private", "public", "", "0"};
+constexpr const char* kValues[] = {"secure", "store",   "storeprint", "wait", "proofmode", "True",
+                                   "false",  "private", "public",     "",     "0"};
 
 // Bytes a password option puts on its line, as the header's decoders count them.
 std::size_t passwordLength(std::string_view encoded) {
@@ -72,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The user line carries the user's own password only for a private user with a name; any other
   // authentication line carries the public password. (A private password may itself begin with
   // the public one's bytes, so the line alone cannot tell.)
-  const bool privateUser = isPrivate(options.get(option::kUserType)) &&
-                           options.get(option::kUserName).has_value();
+  const bool privateUser =
+      isPrivate(options.get(option::kUserType)) && options.get(option::kUserName).has_value();
 
   std::string bytes;
   StringSink sink{bytes};
@@ -93,14 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           (prefix == "@PJL SET OVUSERKEY");
     if (password) {
       const std::size_t valueStart = prefixEnd + 4;
-      std::size_t n = prefix == "@PJL SET HOLDKEY" ? passwordBytes[0]
-                      : prefix == "@PJL SET OVSECTIONKEY" ? passwordBytes[1] : passwordBytes[2];
+      std::size_t n = prefix == "@PJL SET HOLDKEY"        ? passwordBytes[0]
+                      : prefix == "@PJL SET OVSECTIONKEY" ? passwordBytes[1]
+                                                          : passwordBytes[2];
       if (prefix == "@PJL SET OVUSERKEY" && !privateUser) n = 6;
       length = valueStart + n + 2;
       if (rest.size() < length || rest.substr(valueStart + n, 2) != "\"\n") std::abort();
     } else {
       const std::string_view line = rest.substr(0, lineEnd);
-      const std::size_t quotes = static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
+      const std::size_t quotes =
+          static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
       if (quotes != 0 && (quotes != 2 || !line.ends_with('"'))) std::abort();
       for (const char c : line) {
         if (static_cast<unsigned char>(c) < 0x20U || c == 0x7F) std::abort();
@@ -112,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto next = static_cast<unsigned char>(line[i + 1]);
         if (lead == 0xC2U && next >= 0x80U && next <= 0x9FU) std::abort();
         if (lead == 0xE2U && next == 0x80U && i + 2 < line.size() &&
-            (static_cast<unsigned char>(line[i + 2]) == 0xA8U || static_cast<unsigned char>(line[i + 2]) == 0xA9U)) {
+            (static_cast<unsigned char>(line[i + 2]) == 0xA8U ||
+             static_cast<unsigned char>(line[i + 2]) == 0xA9U)) {
           std::abort();
         }
       }

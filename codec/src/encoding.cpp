@@ -98,7 +98,8 @@ std::size_t OVCStringDecode(std::string_view in, std::span<char> out) noexcept {
   return stored;
 }
 
-std::size_t OVCStringDecodeASCII(std::string_view in, std::span<char> out, std::size_t length) noexcept {
+std::size_t OVCStringDecodeASCII(std::string_view in, std::span<char> out,
+                                 std::size_t length) noexcept {
   if (out.empty()) return 0;
   const std::size_t capacity = out.size() - 1;
   const auto at = [in](std::size_t i) noexcept { return i < in.size() ? in[i] : '\0'; };

@@ -103,7 +103,8 @@ class KeyTableParser {
 
   // False once an error is recorded.
   bool parseLine(std::string_view line, std::size_t lineNumber) {
-    if (const auto comment = line.find('#'); comment != std::string_view::npos) line = line.substr(0, comment);
+    if (const auto comment = line.find('#'); comment != std::string_view::npos)
+      line = line.substr(0, comment);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const auto fields = splitFields(line);
     if (fields.empty()) return true;
@@ -120,19 +121,25 @@ class KeyTableParser {
     if (!fallback_) return failFile("no fallback line");
     if (!order_) return failFile("no order line");
     KeyTable table(std::move(entries_), *fallback_, *order_);
-    if (auto unreachable = findUnreachableEntry(table); !unreachable.empty()) return Unexpected{std::move(unreachable)};
+    if (auto unreachable = findUnreachableEntry(table); !unreachable.empty())
+      return Unexpected{std::move(unreachable)};
     return table;
   }
 
  private:
   bool parseKey(const std::vector<std::string_view>& fields) {
     if (fields.size() != 4) {
-      return fail("expected 'key ID SUBID KEYHEX', got " + std::to_string(fields.size()) + " fields");
+      return fail("expected 'key ID SUBID KEYHEX', got " + std::to_string(fields.size()) +
+                  " fields");
     }
     const auto id = parseUnsigned32(fields[1]);
-    if (!id) return fail("ID " + quoted(fields[1]) + " is not an unsigned 32-bit number (decimal or 0x-hex)");
+    if (!id)
+      return fail("ID " + quoted(fields[1]) +
+                  " is not an unsigned 32-bit number (decimal or 0x-hex)");
     const auto subId = parseUnsigned32(fields[2]);
-    if (!subId) return fail("SUBID " + quoted(fields[2]) + " is not an unsigned 32-bit number (decimal or 0x-hex)");
+    if (!subId)
+      return fail("SUBID " + quoted(fields[2]) +
+                  " is not an unsigned 32-bit number (decimal or 0x-hex)");
     const auto key = parseKeyHex(fields[3]);
     if (!key) return fail("KEYHEX " + quoted(fields[3]) + " is not 16 hex digits");
     if (*id == kKeyTableTerminatorId) {
@@ -144,7 +151,8 @@ class KeyTableParser {
   }
 
   bool parseFallback(const std::vector<std::string_view>& fields) {
-    if (fallbackLine_ != 0) return fail("second fallback line (the first is line " + std::to_string(fallbackLine_) + ")");
+    if (fallbackLine_ != 0)
+      return fail("second fallback line (the first is line " + std::to_string(fallbackLine_) + ")");
     if (fields.size() != 2) {
       return fail("expected 'fallback KEYHEX', got " + std::to_string(fields.size()) + " fields");
     }
@@ -156,16 +164,21 @@ class KeyTableParser {
   }
 
   bool parseOrder(const std::vector<std::string_view>& fields) {
-    if (orderLine_ != 0) return fail("second order line (the first is line " + std::to_string(orderLine_) + ")");
+    if (orderLine_ != 0)
+      return fail("second order line (the first is line " + std::to_string(orderLine_) + ")");
     NibbleOrder order{};
     if (fields.size() != order.size() + 1) {
-      return fail("expected 16 slot numbers after 'order', got " + std::to_string(fields.size() - 1));
+      return fail("expected 16 slot numbers after 'order', got " +
+                  std::to_string(fields.size() - 1));
     }
     std::array<bool, 16> used{};
     for (std::size_t i = 0; i < order.size(); ++i) {
       const auto slot = parseUnsigned32(fields[i + 1]);
-      if (!slot || *slot >= order.size()) return fail(quoted(fields[i + 1]) + " is not a slot number 0 to 15");
-      if (used[*slot]) return fail("slot " + std::to_string(*slot) + " appears twice; the order must be a permutation of 0 to 15");
+      if (!slot || *slot >= order.size())
+        return fail(quoted(fields[i + 1]) + " is not a slot number 0 to 15");
+      if (used[*slot])
+        return fail("slot " + std::to_string(*slot) +
+                    " appears twice; the order must be a permutation of 0 to 15");
       used[*slot] = true;
       order[i] = static_cast<std::uint8_t>(*slot);
     }
@@ -181,16 +194,19 @@ class KeyTableParser {
     for (std::size_t i = 0; i < entryLines_.size(); ++i) {
       const std::size_t chosen = table.lookupIndex(rows[i].id, rows[i].subId);
       if (chosen == i) continue;
-      const std::string what = "key " + hex32(rows[i].id) + " " + hex32(rows[i].subId) + " is never chosen: ";
+      const std::string what =
+          "key " + hex32(rows[i].id) + " " + hex32(rows[i].subId) + " is never chosen: ";
       std::size_t runStart = 0;
       while (rows[runStart].id != rows[i].id) ++runStart;
       std::size_t runEnd = runStart;
       while (runEnd < entryLines_.size() && rows[runEnd].id == rows[i].id) ++runEnd;
       if (i >= runEnd) {
-        return at(entryLines_[i], what + "the entries of one id must follow each other (the first is line " +
-                                      std::to_string(entryLines_[runStart]) + ")");
+        return at(entryLines_[i],
+                  what + "the entries of one id must follow each other (the first is line " +
+                      std::to_string(entryLines_[runStart]) + ")");
       }
-      return at(entryLines_[i], what + "the lookup takes line " + std::to_string(entryLines_[chosen]) +
+      return at(entryLines_[i], what + "the lookup takes line " +
+                                    std::to_string(entryLines_[chosen]) +
                                     " for it (sub-ids of one id must be distinct, sub-id 0 first)");
     }
     return {};
@@ -222,7 +238,8 @@ class KeyTableParser {
 
 }  // namespace
 
-KeyTable::KeyTable(std::vector<KeyTableEntry> entries, const DesKey& fallback, const NibbleOrder& order)
+KeyTable::KeyTable(std::vector<KeyTableEntry> entries, const DesKey& fallback,
+                   const NibbleOrder& order)
     : rows_(std::move(entries)) {
   rows_.push_back({kKeyTableTerminatorId, 0, fallback});
   std::transform(order.begin(), order.end(), order_.begin(),
@@ -242,7 +259,8 @@ std::size_t KeyTable::lookupIndex(std::uint32_t keyId, std::uint32_t keySubId) c
   const auto terminator = std::find_if(rows_.begin(), rows_.end(), isTerminator);
   const auto index = [this](auto it) { return static_cast<std::size_t>(it - rows_.begin()); };
 
-  const auto first = std::find_if(rows_.begin(), terminator, [keyId](const KeyTableEntry& e) { return e.id == keyId; });
+  const auto first = std::find_if(rows_.begin(), terminator,
+                                  [keyId](const KeyTableEntry& e) { return e.id == keyId; });
   if (first == terminator) return index(terminator);
   if (keySubId == 0) return index(first);
   for (auto it = first; it != terminator && it->id == keyId; ++it) {
@@ -273,19 +291,24 @@ KeyTableResult loadKeyTable(const std::string& path) {
   file.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (file.bad()) return Unexpected{path + ": cannot read"};
   text.resize(static_cast<std::size_t>(file.gcount()));
-  if (text.size() > kMaxKeyTableFileBytes) return Unexpected{path + ": larger than 1 MiB, not a key table"};
+  if (text.size() > kMaxKeyTableFileBytes)
+    return Unexpected{path + ": larger than 1 MiB, not a key table"};
   return parseKeyTable(text, path);
 }
 
-KeyTableResult chooseKeyTable(std::optional<std::string_view> environmentValue, std::string_view buildSetting) {
-  if (environmentValue && !environmentValue->empty()) return loadKeyTable(std::string(*environmentValue));
+KeyTableResult chooseKeyTable(std::optional<std::string_view> environmentValue,
+                              std::string_view buildSetting) {
+  if (environmentValue && !environmentValue->empty())
+    return loadKeyTable(std::string(*environmentValue));
   if (!buildSetting.empty()) return loadKeyTable(std::string(buildSetting));
   return KeyTable::builtIn();
 }
 
 KeyTableResult installedKeyTable() {
   const char* const environmentValue = std::getenv("VEZEL4_KEY_TABLE");
-  return chooseKeyTable(environmentValue != nullptr ? std::optional<std::string_view>(environmentValue) : std::nullopt,
+  return chooseKeyTable(environmentValue != nullptr
+                            ? std::optional<std::string_view>(environmentValue)
+                            : std::nullopt,
                         keyTableBuildSetting());
 }
 

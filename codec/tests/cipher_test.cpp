@@ -19,7 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes fromHex(std::string_view hex) {
   Bytes bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<std::uint8_t>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
+    bytes.push_back(
+        static_cast<std::uint8_t>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
   }
   return bytes;
 }
@@ -41,7 +42,8 @@ KeyTable tableWith(const DesKey& key, const NibbleOrder& order = kPlainOrder) {
 }
 
 // One block through the single steps, as the FIPS numbering reads it.
-Bytes desBlock(const DesKey& key, Bytes block, DesDirection direction, const NibbleOrder& order = kPlainOrder) {
+Bytes desBlock(const DesKey& key, Bytes block, DesDirection direction,
+               const NibbleOrder& order = kPlainOrder) {
   const DesKeySchedule schedule = MakeKey(KeyDecode(key, order), direction);
   DesMain(schedule, std::span<std::uint8_t, kDesBlockBytes>(block.data(), kDesBlockBytes));
   return block;
@@ -76,15 +78,16 @@ TEST_P(FipsKnownAnswers, ReproduceWithTheSlotsInPlainOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vectors, FipsKnownAnswers,
-    testing::Values(KnownAnswer{"worked example", "133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
-                    KnownAnswer{"worked example, parity bits flipped", "123556789ABDDEF0", "0123456789ABCDEF",
-                                "85E813540F0AB405"},
-                    KnownAnswer{"zero cipher", "0E329232EA6D0D73", "8787878787878787", "0000000000000000"},
-                    KnownAnswer{"text block", "0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},
-                    KnownAnswer{"weak key", "0101010101010101", "0000000000000000", "8CA64DE9C1B123A7"},
-                    KnownAnswer{"weak key, parity bits clear", "0000000000000000", "0000000000000000",
-                                "8CA64DE9C1B123A7"},
-                    KnownAnswer{"all ones", "FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "7359B2163E4EDC58"}),
+    testing::Values(
+        KnownAnswer{"worked example", "133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
+        KnownAnswer{"worked example, parity bits flipped", "123556789ABDDEF0", "0123456789ABCDEF",
+                    "85E813540F0AB405"},
+        KnownAnswer{"zero cipher", "0E329232EA6D0D73", "8787878787878787", "0000000000000000"},
+        KnownAnswer{"text block", "0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},
+        KnownAnswer{"weak key", "0101010101010101", "0000000000000000", "8CA64DE9C1B123A7"},
+        KnownAnswer{"weak key, parity bits clear", "0000000000000000", "0000000000000000",
+                    "8CA64DE9C1B123A7"},
+        KnownAnswer{"all ones", "FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "7359B2163E4EDC58"}),
     [](const auto& vector) { return vezel4::testing_support::caseName(vector.param.what); });
 
 TEST(KeyDecode, PutsEachHalfOfEachKeyByteWhereTheOrderSays) {
@@ -97,8 +100,11 @@ TEST(KeyDecode, PutsEachHalfOfEachKeyByteWhereTheOrderSays) {
 
   // The table's order reaches the cipher: the slots above, read in slot order, are the DES key.
   Bytes buffer = fromHex("0123456789ABCDEF");
-  ASSERT_EQ(DesEncryption(buffer, 8, DesPadding::none, 1, 0, tableWith(keyFromHex("0123456789ABCDEF"), order)), 8U);
-  EXPECT_EQ(buffer, desBlock(keyFromHex("D49F863127CBA0E5"), fromHex("0123456789ABCDEF"), DesDirection::encryption));
+  ASSERT_EQ(DesEncryption(buffer, 8, DesPadding::none, 1, 0,
+                          tableWith(keyFromHex("0123456789ABCDEF"), order)),
+            8U);
+  EXPECT_EQ(buffer, desBlock(keyFromHex("D49F863127CBA0E5"), fromHex("0123456789ABCDEF"),
+                             DesDirection::encryption));
 }
 
 // ---- ECB over a buffer, with and without padding ----------------------------------------------------
@@ -116,13 +122,15 @@ class Ecb : public testing::Test {
   }
 
   Bytes encryptedBlock(const Bytes& bytes, std::size_t at) const {
-    return desBlock(key, Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                               bytes.begin() + static_cast<std::ptrdiff_t>(at + 8)),
+    return desBlock(key,
+                    Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(at + 8)),
                     DesDirection::encryption);
   }
 
   static Bytes slice(const Bytes& bytes, std::size_t at, std::size_t length) {
-    return {bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + length)};
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(at),
+            bytes.begin() + static_cast<std::ptrdiff_t>(at + length)};
   }
 };
 
@@ -155,25 +163,28 @@ TEST_P(EcbPadding, EncryptsWholeBlocksAndPadsTheRest) {
   for (std::size_t at = 0; at < whole; at += 8) {
     EXPECT_EQ(slice(buffer, at, 8), encryptedBlock(padded, at)) << "block at " << at;
   }
-  EXPECT_EQ(slice(buffer, whole, buffer.size() - whole), slice(original, whole, original.size() - whole))
+  EXPECT_EQ(slice(buffer, whole, buffer.size() - whole),
+            slice(original, whole, original.size() - whole))
       << "bytes after the result are left alone";
 
   if (whole > 0) {
     EXPECT_TRUE(DesDecryption(buffer, whole, DesPadding::none, 1, 0, table));
-    EXPECT_EQ(slice(buffer, 0, whole), slice(padded, 0, whole)) << "decryption restores the padded blocks";
+    EXPECT_EQ(slice(buffer, 0, whole), slice(padded, 0, whole))
+        << "decryption restores the padded blocks";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EcbPadding,
-                         testing::Values(PaddingCase{0, DesPadding::pkcs5, 8},     // eight bytes of 8
-                                         PaddingCase{5, DesPadding::pkcs5, 8},     // three bytes of 3
-                                         PaddingCase{8, DesPadding::pkcs5, 16},    // a whole padding block
-                                         PaddingCase{15, DesPadding::pkcs5, 16},   // one byte of 1
-                                         PaddingCase{72, DesPadding::pkcs5, 80},   // a password block
-                                         PaddingCase{12, DesPadding::none, 12},    // last 4 unchanged
-                                         PaddingCase{16, DesPadding::none, 16},
-                                         PaddingCase{3, DesPadding::none, 3}),    // nothing encrypted
-                         vezel4::testing_support::PrintedName{});
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EcbPadding,
+    testing::Values(PaddingCase{0, DesPadding::pkcs5, 8},    // eight bytes of 8
+                    PaddingCase{5, DesPadding::pkcs5, 8},    // three bytes of 3
+                    PaddingCase{8, DesPadding::pkcs5, 16},   // a whole padding block
+                    PaddingCase{15, DesPadding::pkcs5, 16},  // one byte of 1
+                    PaddingCase{72, DesPadding::pkcs5, 80},  // a password block
+                    PaddingCase{12, DesPadding::none, 12},   // last 4 unchanged
+                    PaddingCase{16, DesPadding::none, 16},
+                    PaddingCase{3, DesPadding::none, 3}),  // nothing encrypted
+    vezel4::testing_support::PrintedName{});
 
 TEST_F(Ecb, ZeroBytesWithPaddingGiveOneEncryptedBlockOfEights) {
   Bytes buffer(8, 0);
@@ -185,11 +196,13 @@ TEST_F(Ecb, RefusesABufferWithoutRoomAndLeavesItAlone) {
   const Bytes original = data(72, 7);  // 79 bytes: one short of the padding block
   Bytes buffer = original;
   EXPECT_EQ(DesEncryption(buffer, 72, DesPadding::pkcs5, 1, 0, table), std::nullopt);
-  EXPECT_EQ(DesEncryption(buffer, 80, DesPadding::none, 1, 0, table), std::nullopt);  // longer than the buffer
+  EXPECT_EQ(DesEncryption(buffer, 80, DesPadding::none, 1, 0, table),
+            std::nullopt);  // longer than the buffer
   Bytes empty;
   EXPECT_EQ(DesEncryption(empty, 0, DesPadding::pkcs5, 1, 0, table), std::nullopt);
   EXPECT_EQ(buffer, original);
-  EXPECT_EQ(DesEncryption(buffer, 72, DesPadding::none, 1, 0, table), 72U) << "no padding needs no room";
+  EXPECT_EQ(DesEncryption(buffer, 72, DesPadding::none, 1, 0, table), 72U)
+      << "no padding needs no room";
 
   Bytes shortBuffer = data(5, 2);  // 7 bytes: the first block does not fit
   const Bytes shortOriginal = shortBuffer;
@@ -226,8 +239,9 @@ TEST_P(EcbUnpadding, WritesANulWhereTheLastByteSaysThePaddingBegins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EcbUnpadding,
-                         testing::Values(UnpaddingCase{1, 15}, UnpaddingCase{3, 13}, UnpaddingCase{8, 8},
-                                         UnpaddingCase{0, -1}, UnpaddingCase{9, -1}, UnpaddingCase{0xFF, -1}),
+                         testing::Values(UnpaddingCase{1, 15}, UnpaddingCase{3, 13},
+                                         UnpaddingCase{8, 8}, UnpaddingCase{0, -1},
+                                         UnpaddingCase{9, -1}, UnpaddingCase{0xFF, -1}),
                          vezel4::testing_support::PrintedName{});
 
 // ---- Password text ----------------------------------------------------------------------------------
@@ -252,7 +266,8 @@ Bytes plaintextBlock(std::string_view text, const KeyTable& table) {
 // A password of exactly `length` bytes mixing one-, two-, three- and four-byte characters.
 std::string passwordOfLength(std::size_t length) {
   std::string text;
-  const std::array<std::string_view, 5> pieces{"a", "\xC3\xA9", "Z", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"};
+  const std::array<std::string_view, 5> pieces{"a", "\xC3\xA9", "Z", "\xE2\x82\xAC",
+                                               "\xF0\x9D\x84\x9E"};
   for (std::size_t i = 0; text.size() < length; ++i) {
     const auto piece = pieces[i % pieces.size()];
     text += text.size() + piece.size() <= length ? piece : std::string_view("7");
@@ -275,7 +290,9 @@ TEST_P(PasswordText, RestoresEveryPasswordUpTo64Bytes) {
   ASSERT_EQ(text->size(), kPasswordTextLength);
   for (std::size_t i = 0; i < text->size(); i += 2) {
     ASSERT_EQ((*text)[i], '3') << "at " << i;
-    ASSERT_TRUE(std::isxdigit(static_cast<unsigned char>((*text)[i + 1])) && !std::isupper((*text)[i + 1])) << i;
+    ASSERT_TRUE(std::isxdigit(static_cast<unsigned char>((*text)[i + 1])) &&
+                !std::isupper((*text)[i + 1]))
+        << i;
   }
 
   Bytes expectedBlock = bytesOf(password);
@@ -286,7 +303,8 @@ TEST_P(PasswordText, RestoresEveryPasswordUpTo64Bytes) {
   EXPECT_EQ(OVCFStringDecodeWithDecrypt(*text, 4, 0, table), password);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, PasswordText, testing::Range<std::size_t>(0, kMaxPasswordBytes + 1),
+INSTANTIATE_TEST_SUITE_P(Lengths, PasswordText,
+                         testing::Range<std::size_t>(0, kMaxPasswordBytes + 1),
                          vezel4::testing_support::PrintedName{});
 
 TEST(PasswordTextBlock, A64BytePasswordHasNoFill) {
@@ -318,12 +336,14 @@ TEST(PasswordTextBlock, LongerTextsContributeTheirFirst72Bytes) {
   Bytes expected = bytesOf(text70);
   expected.resize(72, 0x08);
   EXPECT_EQ(plaintextBlock(*OVCFStringEncodeWithEncrypt(text70, 4, 0, table), table), expected);
-  EXPECT_EQ(OVCFStringDecodeWithDecrypt(*OVCFStringEncodeWithEncrypt(text70, 4, 0, table), 4, 0, table),
-            std::string(64, 'k'))
+  EXPECT_EQ(
+      OVCFStringDecodeWithDecrypt(*OVCFStringEncodeWithEncrypt(text70, 4, 0, table), 4, 0, table),
+      std::string(64, 'k'))
       << "decryption ends the text at index 64";
 
   const std::string text1023(1023, 'm');
-  EXPECT_EQ(plaintextBlock(*OVCFStringEncodeWithEncrypt(text1023, 4, 0, table), table), Bytes(72, 'm'));
+  EXPECT_EQ(plaintextBlock(*OVCFStringEncodeWithEncrypt(text1023, 4, 0, table), table),
+            Bytes(72, 'm'));
 }
 
 TEST(PasswordTextEncoder, RefusesTextThatIsTooLongOrNotUtf8) {
@@ -336,7 +356,8 @@ TEST(PasswordTextEncoder, RefusesTextThatIsTooLongOrNotUtf8) {
 TEST(PasswordTextEncoder, UsesTheKeyOfTheGivenIdAndSubId) {
   const KeyTable& table = KeyTable::builtIn();
   const auto id4 = OVCFStringEncodeWithEncrypt("pw", 4, 0, table);
-  EXPECT_EQ(OVCFStringEncodeWithEncrypt("pw", 4, 0, table), id4) << "ECB with a fixed key is deterministic";
+  EXPECT_EQ(OVCFStringEncodeWithEncrypt("pw", 4, 0, table), id4)
+      << "ECB with a fixed key is deterministic";
   EXPECT_NE(OVCFStringEncodeWithEncrypt("pw", 4, 1, table), id4);
   EXPECT_NE(OVCFStringEncodeWithEncrypt("pw", 2, 0, table), id4);
   // A different order over the same keys is a different cipher.
@@ -350,10 +371,13 @@ TEST(PasswordTextDecoder, AWrongKeyIsNotDetected) {
   const auto text = OVCFStringEncodeWithEncrypt(password, 4, 0, table);
   ASSERT_TRUE(text.has_value());
   for (const std::uint32_t id : {1U, 2U, 0x100U, 77U}) {
-    EXPECT_NE(OVCFStringDecodeWithDecrypt(*text, id, 0, table), std::optional<std::string>(password)) << id;
+    EXPECT_NE(OVCFStringDecodeWithDecrypt(*text, id, 0, table),
+              std::optional<std::string>(password))
+        << id;
   }
   Bytes wrong = filterDecodePassword(*text);
-  ASSERT_TRUE(DesDecryption(wrong, wrong.size(), DesPadding::none, 2, 0, table)) << "decryption reports no error";
+  ASSERT_TRUE(DesDecryption(wrong, wrong.size(), DesPadding::none, 2, 0, table))
+      << "decryption reports no error";
   EXPECT_NE(wrong, plaintextBlock(*text, table));
 }
 
@@ -383,12 +407,14 @@ TEST(PasswordTextDecoder, RefusesADecryptionThatIsNotUtf8) {
   std::fill_n(block.begin(), 64, 0xC3);  // lone lead bytes
   ASSERT_EQ(DesEncryption(block, 64, DesPadding::pkcs5, 4, 0, table), 72U);
   const std::string cipher(block.begin(), block.begin() + 72);
-  EXPECT_EQ(OVCFStringDecodeWithDecrypt(hexEncode(nibbleEncode(cipher)), 4, 0, table), std::nullopt);
+  EXPECT_EQ(OVCFStringDecodeWithDecrypt(hexEncode(nibbleEncode(cipher)), 4, 0, table),
+            std::nullopt);
 
   std::fill_n(block.begin(), 64, 'x');
   ASSERT_EQ(DesEncryption(block, 64, DesPadding::pkcs5, 4, 0, table), 72U);
   const std::string plainCipher(block.begin(), block.begin() + 72);
-  EXPECT_EQ(OVCFStringDecodeWithDecrypt(hexEncode(nibbleEncode(plainCipher)), 4, 0, table), std::string(64, 'x'));
+  EXPECT_EQ(OVCFStringDecodeWithDecrypt(hexEncode(nibbleEncode(plainCipher)), 4, 0, table),
+            std::string(64, 'x'));
 }
 
 }  // namespace

@@ -28,13 +28,13 @@ TEST_P(NibbleText, EncodesAndDecodesBothWays) {
   EXPECT_EQ(OVCFStringDecode(c.nibble), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NibbleText,
-                         testing::Values(NibbleCase{"empty", "", ""},
-                                         NibbleCase{"digits", "1234", "31323334"},
-                                         NibbleCase{"twoByteLetter", "\xC3\xA9", "<3:9"},   // é
-                                         NibbleCase{"delAndQuestionMark", "\x7F?", "7?3?"},
-                                         NibbleCase{"threeByteLetter", "\xE3\x81\x82", ">38182"}),  // あ
-                         vezel4::testing_support::CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NibbleText,
+    testing::Values(NibbleCase{"empty", "", ""}, NibbleCase{"digits", "1234", "31323334"},
+                    NibbleCase{"twoByteLetter", "\xC3\xA9", "<3:9"},  // é
+                    NibbleCase{"delAndQuestionMark", "\x7F?", "7?3?"},
+                    NibbleCase{"threeByteLetter", "\xE3\x81\x82", ">38182"}),  // あ
+    vezel4::testing_support::CaseName{});
 
 TEST(NibbleText, DecodingTakesTheByteModulo256) {
   EXPECT_EQ(nibbleDecode("(0"), "\x80");  // ('(' - 0x30) * 16 = -128
@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexPairReading,
                          vezel4::testing_support::CaseName{});
 
 TEST(PanelDecoder, RefusesWhatIsNotAnEncodedText) {
-  EXPECT_EQ(OVCFStringDecode("3\xC3"), std::nullopt);            // not ASCII
+  EXPECT_EQ(OVCFStringDecode("3\xC3"), std::nullopt);                 // not ASCII
   EXPECT_EQ(OVCFStringDecode(std::string(1024, '3')), std::nullopt);  // too long
-  EXPECT_EQ(OVCFStringDecode("<3"), std::nullopt);               // lone lead byte C3
-  EXPECT_EQ(OVCFStringDecode("=;;?;?"), std::nullopt);           // ED BF BF: a surrogate
+  EXPECT_EQ(OVCFStringDecode("<3"), std::nullopt);                    // lone lead byte C3
+  EXPECT_EQ(OVCFStringDecode("=;;?;?"), std::nullopt);                // ED BF BF: a surrogate
   EXPECT_EQ(OVCFStringDecode(std::string(1022, '3')), std::string(511, '3'));
 }
 
@@ -105,9 +105,13 @@ std::string filterDecode(std::string_view in, std::size_t capacity = 1024) {
 TEST(FilterNibbleDecoder, DecodesPairsUpToTheTerminator) {
   EXPECT_EQ(filterDecode("31323334"), "1234");
   EXPECT_EQ(filterDecode(""), "");
-  EXPECT_EQ(filterDecode("31\0" "3233"s), "1");  // a NUL that begins a pair ends the text
-  EXPECT_EQ(filterDecode("313"), "1");           // a lone last character yields nothing
-  EXPECT_EQ(filterDecode("00313"), "\0" "1"s);   // a decoded NUL byte is still counted
+  EXPECT_EQ(filterDecode("31\0"
+                         "3233"s),
+            "1");                       // a NUL that begins a pair ends the text
+  EXPECT_EQ(filterDecode("313"), "1");  // a lone last character yields nothing
+  EXPECT_EQ(filterDecode("00313"),
+            "\0"
+            "1"s);  // a decoded NUL byte is still counted
 }
 
 TEST(FilterNibbleDecoder, StoresNoMoreThanTheBufferHolds) {

@@ -47,13 +47,17 @@ class KeyLookup : public testing::TestWithParam<LookupCase> {
                 {9, 0, key('G')},
                 {4, 2, key('H')}},  // a second run of id 4, never reached
                key('Z'), kPlainOrder),
-      KeyTable({{1, 0, key('A')}, {kKeyTableTerminatorId, 0, key('T')}, {3, 0, key('B')}, {1, 2, key('C')}}, key('Z'),
-               kPlainOrder)};
+      KeyTable({{1, 0, key('A')},
+                {kKeyTableTerminatorId, 0, key('T')},
+                {3, 0, key('B')},
+                {1, 2, key('C')}},
+               key('Z'), kPlainOrder)};
 };
 
 TEST_P(KeyLookup, ChoosesTheRowTheRulesSay) {
   const auto& c = GetParam();
-  EXPECT_EQ(tables[static_cast<std::size_t>(c.table)].lookupKey(c.id, c.subId), key(c.expected)) << c.what;
+  EXPECT_EQ(tables[static_cast<std::size_t>(c.table)].lookupKey(c.id, c.subId), key(c.expected))
+      << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +85,9 @@ TEST(BuiltInKeyTable, HoldsThePanelsKeyAndEndsWithTheTerminator) {
   const auto rows = table.DesKeyTb();
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back().id, kKeyTableTerminatorId);
-  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& e) { return e.id == kKeyTableTerminatorId; }), 1);
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                          [](const auto& e) { return e.id == kKeyTableTerminatorId; }),
+            1);
   EXPECT_LT(table.lookupIndex(4, 0), rows.size() - 1) << "id 4 sub-id 0 must not fall back";
 
   NibbleOrder sorted = table.order();
@@ -92,9 +98,11 @@ TEST(BuiltInKeyTable, HoldsThePanelsKeyAndEndsWithTheTerminator) {
   for (const auto& row : rows) {
     const NibbleSlots slots = KeyDecode(row.key, table.order());
     std::array<std::uint8_t, 8> desKey{};
-    for (std::size_t k = 0; k < 8; ++k) desKey[k] = static_cast<std::uint8_t>(slots[2 * k] << 4U | slots[2 * k + 1]);
+    for (std::size_t k = 0; k < 8; ++k)
+      desKey[k] = static_cast<std::uint8_t>(slots[2 * k] << 4U | slots[2 * k + 1]);
     des_ctx context{};
-    EXPECT_EQ(des_set_key(&context, desKey.data()), 1) << "weak key in row " << (&row - rows.data());
+    EXPECT_EQ(des_set_key(&context, desKey.data()), 1)
+        << "weak key in row " << (&row - rows.data());
   }
 }
 
@@ -128,7 +136,9 @@ TEST(KeyTableFile, ParsesEntriesFallbackAndOrder) {
 
 TEST(KeyTableFile, LinesMayComeInAnyOrderAndTheLastNeedsNoNewline) {
   const KeyTableResult result = parseKeyTable(
-      "order 15 14 13 12 11 10 9 8 7 6 5 4 3 2 1 0\nfallback FFEEDDCCBBAA9988\nkey 4 0 0123456789abcdef", "f");
+      "order 15 14 13 12 11 10 9 8 7 6 5 4 3 2 1 0\nfallback FFEEDDCCBBAA9988\nkey 4 0 "
+      "0123456789abcdef",
+      "f");
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(result->DesKeyTb().size(), 2U);
 }
@@ -162,22 +172,28 @@ const std::string kFallback = "fallback 0000000000000000\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyTableFileErrors,
     testing::Values(
-        FileErrorCase{"unknown entry", "keys 1 0 0123456789ABCDEF",
-                      "/etc/vezel4/key-table:2: unknown entry 'keys' (expected key, fallback or order)"},
+        FileErrorCase{
+            "unknown entry", "keys 1 0 0123456789ABCDEF",
+            "/etc/vezel4/key-table:2: unknown entry 'keys' (expected key, fallback or order)"},
         FileErrorCase{"key without its key", "key 1 0",
                       "/etc/vezel4/key-table:2: expected 'key ID SUBID KEYHEX', got 3 fields"},
         FileErrorCase{"key with an extra field", "key 1 0 0123456789ABCDEF 1",
                       "/etc/vezel4/key-table:2: expected 'key ID SUBID KEYHEX', got 5 fields"},
         FileErrorCase{"id not a number", "key 1x 0 0123456789ABCDEF",
-                      "/etc/vezel4/key-table:2: ID '1x' is not an unsigned 32-bit number (decimal or 0x-hex)"},
+                      "/etc/vezel4/key-table:2: ID '1x' is not an unsigned 32-bit number (decimal "
+                      "or 0x-hex)"},
         FileErrorCase{"id negative", "key -1 0 0123456789ABCDEF",
-                      "/etc/vezel4/key-table:2: ID '-1' is not an unsigned 32-bit number (decimal or 0x-hex)"},
+                      "/etc/vezel4/key-table:2: ID '-1' is not an unsigned 32-bit number (decimal "
+                      "or 0x-hex)"},
         FileErrorCase{"id beyond 32 bits", "key 4294967296 0 0123456789ABCDEF",
-                      "/etc/vezel4/key-table:2: ID '4294967296' is not an unsigned 32-bit number (decimal or 0x-hex)"},
+                      "/etc/vezel4/key-table:2: ID '4294967296' is not an unsigned 32-bit number "
+                      "(decimal or 0x-hex)"},
         FileErrorCase{"sub-id with a bare prefix", "key 1 0x 0123456789ABCDEF",
-                      "/etc/vezel4/key-table:2: SUBID '0x' is not an unsigned 32-bit number (decimal or 0x-hex)"},
+                      "/etc/vezel4/key-table:2: SUBID '0x' is not an unsigned 32-bit number "
+                      "(decimal or 0x-hex)"},
         FileErrorCase{"sub-id hex beyond 32 bits", "key 1 0x100000000 0123456789ABCDEF",
-                      "/etc/vezel4/key-table:2: SUBID '0x100000000' is not an unsigned 32-bit number (decimal or "
+                      "/etc/vezel4/key-table:2: SUBID '0x100000000' is not an unsigned 32-bit "
+                      "number (decimal or "
                       "0x-hex)"},
         FileErrorCase{"key too short", "key 1 0 0123456789ABCDE",
                       "/etc/vezel4/key-table:2: KEYHEX '0123456789ABCDE' is not 16 hex digits"},
@@ -186,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileErrorCase{"key with a prefix", "key 1 0 0x0123456789ABCDEF",
                       "/etc/vezel4/key-table:2: KEYHEX '0x0123456789ABCDEF' is not 16 hex digits"},
         FileErrorCase{"terminator id", "key 0xFFFFFFFF 0 0123456789ABCDEF",
-                      "/etc/vezel4/key-table:2: ID 0xFFFFFFFF marks the end of the table; give its key with a "
+                      "/etc/vezel4/key-table:2: ID 0xFFFFFFFF marks the end of the table; give its "
+                      "key with a "
                       "fallback line"},
         FileErrorCase{"fallback without key", "fallback",
                       "/etc/vezel4/key-table:2: expected 'fallback KEYHEX', got 1 fields"},
@@ -201,26 +218,35 @@ INSTANTIATE_TEST_SUITE_P(
         FileErrorCase{"order slot not a number", "order 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 f",
                       "/etc/vezel4/key-table:2: 'f' is not a slot number 0 to 15"},
         FileErrorCase{"order not a permutation", "order 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 0",
-                      "/etc/vezel4/key-table:2: slot 0 appears twice; the order must be a permutation of 0 to 15"},
+                      "/etc/vezel4/key-table:2: slot 0 appears twice; the order must be a "
+                      "permutation of 0 to 15"},
         FileErrorCase{"second order", "order 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15",
                       "/etc/vezel4/key-table:5: second order line (the first is line 2)"},
         FileErrorCase{"duplicate sub-id", "key 4 0 0123456789ABCDEF",
-                      "/etc/vezel4/key-table:3: key 0x00000004 0x00000000 is never chosen: the lookup takes line 2 "
+                      "/etc/vezel4/key-table:3: key 0x00000004 0x00000000 is never chosen: the "
+                      "lookup takes line 2 "
                       "for it (sub-ids of one id must be distinct, sub-id 0 first)"},
         FileErrorCase{"sub-id 0 not first", "key 4 7 0123456789ABCDEF",
-                      "/etc/vezel4/key-table:3: key 0x00000004 0x00000000 is never chosen: the lookup takes line 2 "
+                      "/etc/vezel4/key-table:3: key 0x00000004 0x00000000 is never chosen: the "
+                      "lookup takes line 2 "
                       "for it (sub-ids of one id must be distinct, sub-id 0 first)"},
-        FileErrorCase{"id split in two runs", "key 4 1 0123456789ABCDEF\nkey 5 0 0123456789ABCDEF\nkey 4 2 0123456789ABCDEF",
-                      "/etc/vezel4/key-table:4: key 0x00000004 0x00000002 is never chosen: the entries of one id "
-                      "must follow each other (the first is line 2)"},
+        FileErrorCase{
+            "id split in two runs",
+            "key 4 1 0123456789ABCDEF\nkey 5 0 0123456789ABCDEF\nkey 4 2 0123456789ABCDEF",
+            "/etc/vezel4/key-table:4: key 0x00000004 0x00000002 is never chosen: the entries of "
+            "one id "
+            "must follow each other (the first is line 2)"},
         FileErrorCase{"no order line", "key 1 0 0123456789ABCDEF\n" + kFallback,
                       "/etc/vezel4/key-table: no order line", true},
         FileErrorCase{"no fallback line", "key 1 0 0123456789ABCDEF\n" + kOrder,
                       "/etc/vezel4/key-table: no fallback line", true},
-        FileErrorCase{"no key line", kFallback + kOrder, "/etc/vezel4/key-table: no key line", true},
+        FileErrorCase{"no key line", kFallback + kOrder, "/etc/vezel4/key-table: no key line",
+                      true},
         FileErrorCase{"empty file", "", "/etc/vezel4/key-table: no key line", true},
-        FileErrorCase{"first error wins", "key 1 0 0123456789ABCDEF\nbogus\nkey 1",
-                      "/etc/vezel4/key-table:2: unknown entry 'bogus' (expected key, fallback or order)", true}),
+        FileErrorCase{
+            "first error wins", "key 1 0 0123456789ABCDEF\nbogus\nkey 1",
+            "/etc/vezel4/key-table:2: unknown entry 'bogus' (expected key, fallback or order)",
+            true}),
     vezel4::testing_support::PrintedName{});
 
 // ---- Choosing the installed table -------------------------------------------------------------------

@@ -63,9 +63,9 @@ TEST(PasswordKeys, AreThePanelsPasswordsAndTheTypedOnes) {
 }
 
 TEST(PasswordKeys, AreMatchedExactly) {
-  for (const std::string_view near : {"local.orvane.printers.vezel4.SecureKey",
-                                      "local.orvane.printers.vezel4.secureKey ",
-                                      "local.orvane.printers.vezel4.secure", "secureKey", ""}) {
+  for (const std::string_view near :
+       {"local.orvane.printers.vezel4.SecureKey", "local.orvane.printers.vezel4.secureKey ",
+        "local.orvane.printers.vezel4.secure", "secureKey", ""}) {
     EXPECT_FALSE(isPasswordKey(near)) << near;
   }
 }

@@ -56,18 +56,19 @@ TEST(PrivateBlock, RefusesWhatItsLinesCannotCarry) {
   const std::string longest(kMaxPrivateLine - kPrivateLinePrefix.size() - 3, 'a');  // "k=" + LF
   EXPECT_TRUE(privateBlock("t", {{"k", longest}}).has_value());
   const std::vector<std::pair<std::string, PrivateValues>> refused = {
-      {"", {}},                              // no token
-      {"a b", {}},                           // a blank in the token
-      {"t", {{"", "v"}}},                    // no key
-      {"t", {{"k=x", "v"}}},                 // "=" in a key
-      {"t", {{"k", "two words"}}},           // a blank in a value
-      {"t", {{"k", "line\nend"}}},           // a line end in a value
-      {"t", {{"k", "caf\xC3\xA9"}}},         // not ASCII
-      {"t", {{"k", longest + 'a'}}},         // a line one byte too long
+      {"", {}},                       // no token
+      {"a b", {}},                    // a blank in the token
+      {"t", {{"", "v"}}},             // no key
+      {"t", {{"k=x", "v"}}},          // "=" in a key
+      {"t", {{"k", "two words"}}},    // a blank in a value
+      {"t", {{"k", "line\nend"}}},    // a line end in a value
+      {"t", {{"k", "caf\xC3\xA9"}}},  // not ASCII
+      {"t", {{"k", longest + 'a'}}},  // a line one byte too long
       {std::string(kMaxPrivateLine, 't'), {}},
   };
   for (const auto& [token, values] : refused) {
-    EXPECT_FALSE(privateBlock(token, values).has_value()) << token << ' ' << (values.empty() ? "" : values[0].second);
+    EXPECT_FALSE(privateBlock(token, values).has_value())
+        << token << ' ' << (values.empty() ? "" : values[0].second);
   }
 }
 

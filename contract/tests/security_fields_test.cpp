@@ -21,10 +21,10 @@ std::string repeat(std::string_view text, int times) {
   return result;
 }
 
-const std::string kIdeograph = "\xE6\xBC\xA2";        // U+6F22, width 2
-const std::string kExtensionB = "\xF0\xA0\x80\x8B";   // U+2000B, width 2
-const std::string kEAcute = "\xC3\xA9";               // U+00E9, width 1
-const std::string kAlpha = "\xCE\xB1";                // U+03B1, width 2
+const std::string kIdeograph = "\xE6\xBC\xA2";       // U+6F22, width 2
+const std::string kExtensionB = "\xF0\xA0\x80\x8B";  // U+2000B, width 2
+const std::string kEAcute = "\xC3\xA9";              // U+00E9, width 1
+const std::string kAlpha = "\xCE\xB1";               // U+03B1, width 2
 
 struct Utf8WidthCase {
   std::string name;
@@ -38,16 +38,16 @@ TEST_P(Utf8Width, SumsTheCodePointsUpToTheFirstNul) {
   EXPECT_EQ(widthOfUtf8(GetParam().text), GetParam().width);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Utf8Width,
-    testing::Values(Utf8WidthCase{"empty", "", 0},
-                    Utf8WidthCase{"latinAndIdeograph", "ab" + kIdeograph, 4},
-                    Utf8WidthCase{"eAcuteAndAlpha", kEAcute + kAlpha, 3},
-                    Utf8WidthCase{"extensionBCountsOnce", kExtensionB, 2},
-                    Utf8WidthCase{"stopsAtNul", std::string{"ab\0cd", 5}, 2},
-                    Utf8WidthCase{"notUtf8", "ab\xC3", std::nullopt},
-                    Utf8WidthCase{"notUtf8AfterNul", std::string{"a\0\xFF", 3}, std::nullopt}),
-    CaseName{});
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8Width,
+                         testing::Values(Utf8WidthCase{"empty", "", 0},
+                                         Utf8WidthCase{"latinAndIdeograph", "ab" + kIdeograph, 4},
+                                         Utf8WidthCase{"eAcuteAndAlpha", kEAcute + kAlpha, 3},
+                                         Utf8WidthCase{"extensionBCountsOnce", kExtensionB, 2},
+                                         Utf8WidthCase{"stopsAtNul", std::string{"ab\0cd", 5}, 2},
+                                         Utf8WidthCase{"notUtf8", "ab\xC3", std::nullopt},
+                                         Utf8WidthCase{"notUtf8AfterNul", std::string{"a\0\xFF", 3},
+                                                       std::nullopt}),
+                         CaseName{});
 
 TEST(Utf32Width, CountsAsTheUtf8FormAndASurrogateAsOne) {
   EXPECT_EQ(widthOfUtf32(U"ab\u6F22\U0002000B"), 6);
@@ -69,11 +69,11 @@ TEST_P(FieldValue, IsJudgedByTheFieldsTypeAndWidth) {
   EXPECT_EQ(checkFieldValue(*GetParam().field, GetParam().value), GetParam().expected);
 }
 
-constexpr const SecurityField* kId = findSecurityField(kSecureName);          // ASCII, 16
-constexpr const SecurityField* kSecurePass = findSecurityField(kSecureKey);   // ASCII, 8
-constexpr const SecurityField* kBox = findSecurityField(kBoxNumber);          // digits, 9
-constexpr const SecurityField* kFileName = findSecurityField(kBoxFileName);   // wide, 30
-constexpr const SecurityField* kUser = findSecurityField(kUserName);          // wide, 64
+constexpr const SecurityField* kId = findSecurityField(kSecureName);         // ASCII, 16
+constexpr const SecurityField* kSecurePass = findSecurityField(kSecureKey);  // ASCII, 8
+constexpr const SecurityField* kBox = findSecurityField(kBoxNumber);         // digits, 9
+constexpr const SecurityField* kFileName = findSecurityField(kBoxFileName);  // wide, 30
+constexpr const SecurityField* kUser = findSecurityField(kUserName);         // wide, 64
 
 using enum FieldValueCheck;
 
@@ -99,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"fileNameGreekCountsTwo", kFileName, repeat(kAlpha, 16), kTooWide},
         ValueCase{"user64Letters", kUser, repeat("a", 64), kAccepted},
         ValueCase{"user65Letters", kUser, repeat("a", 65), kTooWide},
-        ValueCase{"user30IdeographsAnd4Letters", kUser, repeat(kIdeograph, 30) + "abcd",
-                  kAccepted},
+        ValueCase{"user30IdeographsAnd4Letters", kUser, repeat(kIdeograph, 30) + "abcd", kAccepted},
         ValueCase{"user33Ideographs", kUser, repeat(kIdeograph, 33), kTooWide},
         ValueCase{"userExtensionB", kUser, kExtensionB + kEAcute, kAccepted},
         ValueCase{"userWithPlus", kUser, "Ana+Luis", kRefusedCharacter},

@@ -51,7 +51,10 @@ TEST(ForEachUtf8CodePoint, VisitsUpToTheFault) {
   EXPECT_TRUE(forEachUtf8CodePoint("a\xC3\xA9\xF0\xA0\x80\x8B", keep));
   EXPECT_EQ(seen, (std::vector<char32_t>{U'a', 0xE9, 0x2000B}));
   seen.clear();
-  EXPECT_FALSE(forEachUtf8CodePoint("ab\xFF" "c", keep));
+  EXPECT_FALSE(
+      forEachUtf8CodePoint("ab\xFF"
+                           "c",
+                           keep));
   EXPECT_EQ(seen, (std::vector<char32_t>{U'a', U'b'}));
 }
 

@@ -57,7 +57,8 @@ std::vector<ppd_cparam_t*> customParameters(ppd_file_t& ppd, const char* keyword
   std::vector<ppd_cparam_t*> parameters;
   ppd_coption_t* custom = ppdFindCustomOption(&ppd, keyword);
   if (custom == nullptr) return parameters;
-  for (ppd_cparam_t* param = ppdFirstCustomParam(custom); param != nullptr; param = ppdNextCustomParam(custom)) {
+  for (ppd_cparam_t* param = ppdFirstCustomParam(custom); param != nullptr;
+       param = ppdNextCustomParam(custom)) {
     parameters.push_back(param);
   }
   return parameters;

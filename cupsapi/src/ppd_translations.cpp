@@ -77,10 +77,10 @@ int translateGroup(ppd_group_t& group, const PpdTranslations& translations) {
     for (int c = 0; c < option.num_choices; ++c) {
       ppd_choice_t& choice = option.choices[c];
       // The custom choice takes the text of its *CustomOption line.
-      replaced += std::strcmp(choice.choice, "Custom") == 0
-                      ? translate(choice.text, translations,
-                                  std::string{"Custom"} + option.keyword, "True")
-                      : translate(choice.text, translations, option.keyword, choice.choice);
+      replaced +=
+          std::strcmp(choice.choice, "Custom") == 0
+              ? translate(choice.text, translations, std::string{"Custom"} + option.keyword, "True")
+              : translate(choice.text, translations, option.keyword, choice.choice);
     }
   }
   for (int i = 0; i < group.num_subgroups; ++i) {

@@ -90,7 +90,8 @@ Expected<Connection, std::string> connectToServer() {
                                kConnectMilliseconds, nullptr)};
   if (http != nullptr) return http;
   std::string reason = connectionFailure();
-  return Unexpected{unreachable(reason.empty() ? std::string{cupsLastErrorString()} : std::move(reason))};
+  return Unexpected{
+      unreachable(reason.empty() ? std::string{cupsLastErrorString()} : std::move(reason))};
 }
 
 // Whether a request over `http` failed because the connection did, not by the server's answer.
@@ -100,7 +101,8 @@ bool connectionLost(http_t* http) { return httpError(http) != 0 || httpGetFd(htt
 // when it does again, what broke the connection.
 std::string wentAway(http_t* http, std::string_view doing) {
   std::string reason = connectionFailure();
-  if (reason.empty()) reason = httpError(http) != 0 ? std::strerror(httpError(http)) : cupsLastErrorString();
+  if (reason.empty())
+    reason = httpError(http) != 0 ? std::strerror(httpError(http)) : cupsLastErrorString();
   return "the print server " + serverName() + " went away " + std::string{doing} + ": " + reason;
 }
 
@@ -135,7 +137,8 @@ Expected<QueuePpd, std::string> fetchQueuePpd(const std::string& queue) {
   // The name of a temporary file of the client library's (static storage): ours to remove.
   const char* path = cupsGetPPD2(http->get(), queue.c_str());
   if (path == nullptr) {
-    if (connectionLost(http->get())) return Unexpected{wentAway(http->get(), "while it sent the PPD")};
+    if (connectionLost(http->get()))
+      return Unexpected{wentAway(http->get(), "while it sent the PPD")};
     return Unexpected{std::string{cupsLastErrorString()}};
   }
   return QueuePpd{path};
@@ -164,9 +167,9 @@ Expected<IppMessage, std::string> createJobRequest(const std::string& queue, std
   for (const cups_option_t& option : options.all()) {
     const std::size_t length = std::string_view{option.value}.size();
     if (length > kMaxIppText) {
-      return Unexpected{"the job option " + std::string{option.name} + " is " + std::to_string(length) +
-                        " bytes long, more than the " + std::to_string(kMaxIppText) +
-                        " an IPP text value holds"};
+      return Unexpected{"the job option " + std::string{option.name} + " is " +
+                        std::to_string(length) + " bytes long, more than the " +
+                        std::to_string(kMaxIppText) + " an IPP text value holds"};
     }
     if (length > kMaxIppName) {
       texts.push_back(&option);
@@ -203,7 +206,9 @@ Expected<int, PrintFailure> printDocument(const std::string& queue, std::string_
   const Expected<Connection, std::string> connection = connectToServer();
   if (!connection) return Unexpected{PrintFailure{connection.error(), false}};
   http_t* const http = connection->get();
-  const auto lost = [http] { return Unexpected{PrintFailure{wentAway(http, "while the job was sent"), false}}; };
+  const auto lost = [http] {
+    return Unexpected{PrintFailure{wentAway(http, "while the job was sent"), false}};
+  };
   const std::string resource = "/printers/" + queue;
   const IppMessage response{cupsDoRequest(http, request->release(), resource.c_str())};
   if (response == nullptr && connectionLost(http)) return lost();
@@ -222,7 +227,8 @@ Expected<int, PrintFailure> printDocument(const std::string& queue, std::string_
 
   const std::string name = cutName(documentName);
   const std::string mimeType = format.empty() ? CUPS_FORMAT_AUTO : std::string{format};
-  if (const http_status_t started = cupsStartDocument(http, queue.c_str(), jobId, name.c_str(), mimeType.c_str(), 1);
+  if (const http_status_t started =
+          cupsStartDocument(http, queue.c_str(), jobId, name.c_str(), mimeType.c_str(), 1);
       started != HTTP_STATUS_CONTINUE) {
     if (started == HTTP_STATUS_ERROR || connectionLost(http)) return lostWithJob();
     std::string error = cupsLastErrorString();

@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"SameNameInAnotherCase",
                 {{"Staple", "1PLU"}, {"staple", "2PL"}, {"STAPLE", "None"}},
                 {{"Staple", "None"}}},
-        AddCase{"AnEmptyValueReplacesToo", {{"boxFileName", "Minutes"}, {"boxFileName", ""}},
+        AddCase{"AnEmptyValueReplacesToo",
+                {{"boxFileName", "Minutes"}, {"boxFileName", ""}},
                 {{"boxFileName", ""}}}),
     CaseName{});
 

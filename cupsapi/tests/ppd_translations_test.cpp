@@ -16,17 +16,21 @@ TEST(ReadPpdTranslations, TakesTheLinesOfOneLanguageWithTheirHexadecimalTexts) {
       "*cupsLanguages: \"fr fr_CA ja\"\r\n"
       "*fr.Translation WaitMode/Mode de sortie: \"\"\n"
       "*fr.WaitMode secure/Impression s<C3A9>curis<c3 a9>e: \"\"\n"
-      "*fr.WaitMode secure/Second: \"\"\n"              // the first one counts
-      "*fr.WaitMode broken/Bad <C3 A9: \"\"\n"          // an unclosed substring stays as it is
-      "*fr_CA.WaitMode secure/Impression prot\xC3\xA9g\xC3\xA9" "e: \"\"\n"  // another language
+      "*fr.WaitMode secure/Second: \"\"\n"      // the first one counts
+      "*fr.WaitMode broken/Bad <C3 A9: \"\"\n"  // an unclosed substring stays as it is
+      "*fr_CA.WaitMode secure/Impression prot\xC3\xA9g\xC3\xA9"
+      "e: \"\"\n"  // another language
       "*ja.WaitMode secure/\xE6\xA9\x9F\xE5\xAF\x86: \"\"\n"
-      "*fr.Translation NoText: \"\"\n"                   // no translation text
-      "*fr.Translation /Nothing: \"\"\n"                 // no keyword
+      "*fr.Translation NoText: \"\"\n"    // no translation text
+      "*fr.Translation /Nothing: \"\"\n"  // no keyword
       "*fr.ParamCustomOVSecureID Identifier/Identifiant: 1 string 1 16\n";
   const PpdTranslations french = readPpdTranslations(text, "fr");
   EXPECT_EQ(french, (PpdTranslations{
                         {{"Translation", "WaitMode"}, "Mode de sortie"},
-                        {{"WaitMode", "secure"}, "Impression s\xC3\xA9" "curis\xC3\xA9" "e"},
+                        {{"WaitMode", "secure"},
+                         "Impression s\xC3\xA9"
+                         "curis\xC3\xA9"
+                         "e"},
                         {{"WaitMode", "broken"}, "Bad <C3 A9"},
                         {{"ParamCustomOVSecureID", "Identifier"}, "Identifiant"},
                     }));
@@ -76,7 +80,10 @@ TEST_F(PpdOnDisk, ATranslationGoesInWholeOrNotAtAll) {
       applyPpdTranslations(*ppd, {{{"Translation", "Security"}, groupMost},
                                   {{"Translation", "WaitMode"}, longest},
                                   {{"WaitMode", "normal"}, tooLong},
-                                  {{"WaitMode", "secure"}, "Impression s\xC3\xA9" "curis\xC3\xA9" "e"},
+                                  {{"WaitMode", "secure"},
+                                   "Impression s\xC3\xA9"
+                                   "curis\xC3\xA9"
+                                   "e"},
                                   {{"WaitMode", "store"}, "Stockage \xC3"},  // no UTF-8
                                   {{"CustomOVSecureID", "True"}, "Personnalis\xC3\xA9"},
                                   {{"ParamCustomOVSecureID", "Identifier"}, "Identifiant"}});
@@ -86,7 +93,10 @@ TEST_F(PpdOnDisk, ATranslationGoesInWholeOrNotAtAll) {
   ASSERT_NE(mode, nullptr);
   EXPECT_EQ(std::string{mode->text}, longest);
   EXPECT_STREQ(mode->choices[0].text, "Normal Print");
-  EXPECT_STREQ(mode->choices[1].text, "Impression s\xC3\xA9" "curis\xC3\xA9" "e");
+  EXPECT_STREQ(mode->choices[1].text,
+               "Impression s\xC3\xA9"
+               "curis\xC3\xA9"
+               "e");
   EXPECT_STREQ(mode->choices[2].text, "Store");
   const ppd_option_t* id = findOption(*ppd, "OVSecureID");
   ASSERT_NE(id, nullptr);

@@ -68,19 +68,23 @@ struct OptionHelp {
 // given any number of times, and every occurrence is carried out in command-line order. The
 // Security fields are named as the contract names them.
 const std::array<OptionHelp, 8>& actionHelp() {
-  static const std::string typeText = "The Security field FIELD (" + textFieldNames() + ") gets TEXT as typed, then Return";
+  static const std::string typeText =
+      "The Security field FIELD (" + textFieldNames() + ") gets TEXT as typed, then Return";
   static const std::string passwordValue = contract::commandLineNames(true, "|");
-  static const std::string passwordText = "The password field " + contract::commandLineNames(true, ", ", " or ") +
-                                          " gets a password read without echo from the terminal, or one line of "
-                                          "standard input";
+  static const std::string passwordText =
+      "The password field " + contract::commandLineNames(true, ", ", " or ") +
+      " gets a password read without echo from the terminal, or one line of "
+      "standard input";
   static const std::array<OptionHelp, 8> help = {{
-      {"--select", "OPTION=CHOICE", "The pop-up bound to the PPD option OPTION chooses CHOICE (a keyword)"},
+      {"--select", "OPTION=CHOICE",
+       "The pop-up bound to the PPD option OPTION chooses CHOICE (a keyword)"},
       {"--check", "OPTION", "The check box bound to the PPD option OPTION is turned on"},
       {"--uncheck", "OPTION", "The check box bound to the PPD option OPTION is turned off"},
       {"--user", "public|private", "The Security panel's user: public or private"},
       {"--type", "FIELD=TEXT", typeText},
       {"--password", passwordValue, passwordText},
-      {"--paper", "KEYWORD|NAME=WxH", "The document's paper: the PPD page size KEYWORD, or NAME=WxH in points"},
+      {"--paper", "KEYWORD|NAME=WxH",
+       "The document's paper: the PPD page size KEYWORD, or NAME=WxH in points"},
       {"--fit-to", "NAME", "Scale to fit onto the destination paper NAME"},
   }};
   return help;
@@ -102,7 +106,8 @@ constexpr OptionHelp kOptionHelp[] = {
     {"--show", {}, "Write each panel as a person reads it"},
     {"--json", {}, "Write the dialog's state as one JSON object"},
     {"--summary", {}, "Write each panel's summary lines"},
-    {"--options", {},
+    {"--options",
+     {},
      "Run the print step and write the job options, one key=value line each (a value with "
      "control characters as key=\"...\" with escapes)"},
     {"--print", "FILE", "Run the print step and print FILE to the queue"},
@@ -116,7 +121,8 @@ constexpr OptionHelp kOptionHelp[] = {
     {"--screenshot", "DIR",
      "With --gui: draw each tab of the window into DIR/<bundle>.png and DIR/Summary.png at the "
      "window's size, then exit without waiting"},
-    {"--filter-program", "PATH", "The filter --filter runs (default: the filter of the same build)"},
+    {"--filter-program", "PATH",
+     "The filter --filter runs (default: the filter of the same build)"},
     {"--title", "TEXT", "The job's name (default: the printed file's name)"},
     {"--system-version", "HEX",
      "The system version the panels see, in hex (default: 1049, for 10.4.9)"},
@@ -143,7 +149,8 @@ struct Given {
   bool summary = false;
   bool options = false;
   // By the place of the option in actionHelp().
-  std::vector<std::vector<std::string>> actionValues = std::vector<std::vector<std::string>>(actionHelp().size());
+  std::vector<std::vector<std::string>> actionValues =
+      std::vector<std::vector<std::string>>(actionHelp().size());
   // The action options, --landscape among them, with their flags.
   std::map<const CLI::Option*, std::string_view> actionFlags;
 };
@@ -191,8 +198,8 @@ void declareOptions(CLI::App& app, Given& given) {
 
   declareActions(app, given);
   const OptionHelp& landscape = help("--landscape");
-  given.actionFlags[app.add_flag(std::string{landscape.flag})->description(std::string{landscape.text})] =
-      landscape.flag;
+  given.actionFlags[app.add_flag(std::string{landscape.flag})
+                        ->description(std::string{landscape.text})] = landscape.flag;
 
   addFlag(app, help("--show"), given.show);
   addFlag(app, help("--json"), given.json);
@@ -214,7 +221,8 @@ void declareOptions(CLI::App& app, Given& given) {
 
 // Runs the parser over `args`; when they do not parse, the status to exit with (help and CLI11's
 // messages written to `out` and `err`).
-Expected<void, int> parse(CLI::App& app, std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+Expected<void, int> parse(CLI::App& app, std::span<const std::string> args, std::ostream& out,
+                          std::ostream& err) {
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   try {
@@ -260,7 +268,9 @@ std::optional<std::uint32_t> hexVersion(std::string_view text) {
 Expected<Action, std::string> actionOf(std::string_view flag, const std::string& value) {
   Action action;
   action.argument = std::string{flag} + (flag == "--landscape" ? "" : " " + value);
-  const auto fail = [&](const std::string& reason) { return Unexpected{action.argument + ": " + reason}; };
+  const auto fail = [&](const std::string& reason) {
+    return Unexpected{action.argument + ": " + reason};
+  };
   if (flag == "--select") {
     auto assignment = splitAssignment(value);
     if (!assignment) return fail("expected OPTION=CHOICE");
@@ -359,7 +369,8 @@ Expected<Invocation, std::string> invocationOf(const CLI::App& app, const Given&
   invocation.screenshot = givenText(given.screenshot);
   if (app.count("--system-version") > 0) {
     invocation.systemVersion = hexVersion(given.systemVersion);
-    if (!invocation.systemVersion) return Unexpected{"--system-version " + given.systemVersion + ": not a hex number"};
+    if (!invocation.systemVersion)
+      return Unexpected{"--system-version " + given.systemVersion + ": not a hex number"};
   }
   return invocation;
 }
@@ -373,16 +384,15 @@ Unexpected<int> usage(std::ostream& err, const std::string& message) {
 
 std::optional<std::string> textFieldKey(std::string_view field) { return keyOf(field, false); }
 
-std::optional<std::string> passwordFieldKey(std::string_view field) {
-  return keyOf(field, true);
-}
+std::optional<std::string> passwordFieldKey(std::string_view field) { return keyOf(field, true); }
 
 Expected<Invocation, int> parseCommandLine(std::span<const std::string> args, std::ostream& out,
                                            std::ostream& err) {
   CLI::App app;
   Given given;
   declareOptions(app, given);
-  if (const Expected<void, int> parsed = parse(app, args, out, err); !parsed) return Unexpected{parsed.error()};
+  if (const Expected<void, int> parsed = parse(app, args, out, err); !parsed)
+    return Unexpected{parsed.error()};
   Expected<Invocation, std::string> invocation = invocationOf(app, given);
   if (!invocation) return usage(err, invocation.error());
   return *std::move(invocation);

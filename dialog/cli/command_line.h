@@ -28,7 +28,17 @@ inline constexpr int kExitUsage = 2;    // usage, or an action that cannot be ca
 inline constexpr int kExitStopped = 3;  // an alert was shown or a panel stopped the print
 
 struct Action {
-  enum class Kind { kSelect, kCheck, kUncheck, kUser, kType, kPassword, kPaper, kLandscape, kFitTo };
+  enum class Kind {
+    kSelect,
+    kCheck,
+    kUncheck,
+    kUser,
+    kType,
+    kPassword,
+    kPaper,
+    kLandscape,
+    kFitTo
+  };
   Kind kind = Kind::kSelect;
   std::string argument;  // as given on the command line (for messages)
   // kSelect: option and choice; kCheck, kUncheck: option; kUser: "public" or "private"; kType:
@@ -74,7 +84,7 @@ inline constexpr const char* kUserTypeKey = contract::kUserType;
 // Parses `args` (args[0] is the program name): the invocation, or the status to exit with at once:
 // kExitDone after help or the version (written to `out`), kExitUsage after an error (written to
 // `err`).
-[[nodiscard]] Expected<Invocation, int> parseCommandLine(std::span<const std::string> args, std::ostream& out,
-                                                        std::ostream& err);
+[[nodiscard]] Expected<Invocation, int> parseCommandLine(std::span<const std::string> args,
+                                                         std::ostream& out, std::ostream& err);
 
 }  // namespace vezel4::print

@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
       .out = std::cout,
       .err = std::cerr,
       .inputIsTerminal = isatty(STDIN_FILENO) == 1,
-      .pluginsVariable = plugins != nullptr && *plugins != '\0' ? std::optional<std::string>{plugins}
-                                                                 : std::nullopt,
+      .pluginsVariable = plugins != nullptr && *plugins != '\0'
+                             ? std::optional<std::string>{plugins}
+                             : std::nullopt,
       .executable = vezel4::dialog::runningExecutable(),
   };
   return vezel4::print::runPrintCommand(args, context);

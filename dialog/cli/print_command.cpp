@@ -81,9 +81,8 @@ std::string failure(const Action& action, ActionStatus status) {
                  ? "the choice " + action.value + " of " + action.name + " is disabled"
                  : "the " + action.name + " button is disabled";
     case ActionStatus::kRefused:
-      return action.kind == Action::Kind::kPassword
-                 ? what + " refused the password (too wide)"
-                 : what + " refused the text (too wide)";
+      return action.kind == Action::Kind::kPassword ? what + " refused the password (too wide)"
+                                                    : what + " refused the text (too wide)";
     case ActionStatus::kNoSuchPaper:
       return "the PPD has no page size " + action.name;
     case ActionStatus::kDone:
@@ -94,7 +93,8 @@ std::string failure(const Action& action, ActionStatus status) {
 
 // The login name of the account, for the filter's user argument.
 std::string loginName() {
-  if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_name != nullptr) {
+  if (const passwd* entry = ::getpwuid(::geteuid());
+      entry != nullptr && entry->pw_name != nullptr) {
     return entry->pw_name;
   }
   return std::to_string(::geteuid());
@@ -104,8 +104,9 @@ std::string loginName() {
 class EscapedLog {
  public:
   explicit EscapedLog(std::ostream& err)
-      : previous_(toolkit::setLogSink(
-            [&err](std::string_view line) { err << visibleText(line) << '\n' << std::flush; })) {}
+      : previous_(toolkit::setLogSink([&err](std::string_view line) {
+          err << visibleText(line) << '\n' << std::flush;
+        })) {}
   EscapedLog(const EscapedLog&) = delete;
   EscapedLog& operator=(const EscapedLog&) = delete;
   ~EscapedLog() { toolkit::setLogSink(std::move(previous_)); }
@@ -192,15 +193,17 @@ bool Run::openDialog(int* status) {
 
   auto settings = std::make_shared<host::PMPrintSettings>();
   if (invocation_.settings) {
-    if (const Expected<void, std::string> loaded = dialog::loadSettingsFile(*invocation_.settings, *settings); !loaded) {
+    if (const Expected<void, std::string> loaded =
+            dialog::loadSettingsFile(*invocation_.settings, *settings);
+        !loaded) {
       *status = fail(kExitFailure, loaded.error());
       return false;
     }
   }
   const cf::DictionaryRef stored = dialog::takeStoredValues(*settings, printer.name);
   std::ostream& err = context_.err;
-  Expected<std::unique_ptr<dialog::PrintDialog>, std::string> opened =
-      dialog::PrintDialog::open(std::move(printer), std::move(settings), [&err, this](const std::string& message) {
+  Expected<std::unique_ptr<dialog::PrintDialog>, std::string> opened = dialog::PrintDialog::open(
+      std::move(printer), std::move(settings), [&err, this](const std::string& message) {
         std::string_view text{message};
         while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
         err << kProgram << "alert: " << visibleText(text, true) << '\n';
@@ -211,9 +214,8 @@ bool Run::openDialog(int* status) {
     return false;
   }
   dialog_ = *std::move(opened);
-  const std::string folder =
-      invocation_.plugins.value_or(context_.pluginsVariable.value_or(
-          dialog::defaultLocations(context_.executable, dialog::configuredLayout()).plugins));
+  const std::string folder = invocation_.plugins.value_or(context_.pluginsVariable.value_or(
+      dialog::defaultLocations(context_.executable, dialog::configuredLayout()).plugins));
   {
     // A PPD cut short, or not the panels', is refused with one message: the panels' log lines of
     // their making ("init Popup Error!" for each control whose option is missing) wait until it
@@ -280,7 +282,8 @@ int Run::carryOut(const Action& action) {
       return type(action, *textFieldKey(action.name), *text);
     }
     case Action::Kind::kPassword: {
-      Expected<std::string, terminal::LineFailure> line = Unexpected{terminal::LineFailure::kNoInput};
+      Expected<std::string, terminal::LineFailure> line =
+          Unexpected{terminal::LineFailure::kNoInput};
       if (context_.inputIsTerminal) {
         // Echo goes off before the prompt shows: what is typed once the prompt is seen is neither
         // echoed nor flushed by the switch.
@@ -297,7 +300,8 @@ int Run::carryOut(const Action& action) {
                                                        : ": no password on the standard input"));
       }
       const cf::StringRef text = cf::String::createWithUTF8(*line);
-      if (text == nullptr) return fail(kExitUsage, action.argument + ": the password is not valid UTF-8");
+      if (text == nullptr)
+        return fail(kExitUsage, action.argument + ": the password is not valid UTF-8");
       return type(action, *passwordFieldKey(action.name), *text);
     }
     case Action::Kind::kPaper:
@@ -384,7 +388,8 @@ int Run::runWindow() {
   alertShown_ = [&window](const std::string& message) { window.showAlert(message); };
   int status = kExitDone;
   if (invocation_.screenshot) {
-    if (const Expected<void, std::string> saved = window.saveScreenshots(*invocation_.screenshot); !saved) {
+    if (const Expected<void, std::string> saved = window.saveScreenshots(*invocation_.screenshot);
+        !saved) {
       status = fail(kExitFailure, saved.error());
     }
   } else if (window.run() != gui::PrintWindow::Outcome::kPrinted) {
@@ -429,7 +434,8 @@ int Run::operator()() {
   const bool interactive = invocation_.gui && !invocation_.screenshot;
   if (status == kExitDone && !interactive && !dialog_->alerts().empty()) status = kExitStopped;
   if (invocation_.settings) {
-    if (const Expected<void, std::string> saved = dialog::saveSettingsFile(*invocation_.settings, dialog_->settings());
+    if (const Expected<void, std::string> saved =
+            dialog::saveSettingsFile(*invocation_.settings, dialog_->settings());
         !saved) {
       warn(saved.error());
       if (status == kExitDone) status = kExitFailure;

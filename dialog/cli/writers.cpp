@@ -134,7 +134,9 @@ void showControl(std::ostream& out, const toolkit::NSControl& control) {
   if (name == "checkbox") {
     const auto& checkBox = static_cast<const toolkit::NSButton&>(control);
     const int state = checkBox.state();
-    out << (state == toolkit::NSOnState ? "[x] " : state == toolkit::NSOffState ? "[ ] " : "[-] ")
+    out << (state == toolkit::NSOnState    ? "[x] "
+            : state == toolkit::NSOffState ? "[ ] "
+                                           : "[-] ")
         << shown(checkBox.title());
   } else if (name == "radio") {
     const auto& matrix = static_cast<const toolkit::NSMatrix&>(control);

@@ -16,8 +16,8 @@ Expected<int, std::string> runFilter(const FilterJob& job) {
     if (std::string_view{*entry}.substr(0, 4) != "PPD=") environment.emplace_back(*entry);
   }
   environment.push_back("PPD=" + job.ppdPath);
-  std::vector<std::string> arguments = {job.printer, "1", job.user, job.title, "1",
-                                        cupsapi::optionString(job.options)};
+  std::vector<std::string> arguments = {job.printer, "1", job.user,
+                                        job.title,   "1", cupsapi::optionString(job.options)};
   if (!job.input) arguments.push_back(job.file);
   return document::runProgram({.program = job.program,
                                .arguments = std::move(arguments),

@@ -96,7 +96,8 @@ void translatePpd(ppd_file_t& ppd, int fd) {
   const auto at = std::find(tags.begin(), tags.end(), *chosen);
   constexpr std::size_t kMostPpdBytes = std::size_t{1} << 28;
   if (::lseek(fd, 0, SEEK_SET) != 0) return;
-  const Expected<cf::DataRef, int> text = cf::createDataWithContentsOfFileDescriptor(fd, kMostPpdBytes);
+  const Expected<cf::DataRef, int> text =
+      cf::createDataWithContentsOfFileDescriptor(fd, kMostPpdBytes);
   if (!text || *text == nullptr) return;
   const auto bytes = (*text)->bytes();
   cupsapi::applyPpdTranslations(
@@ -144,13 +145,15 @@ std::vector<SummaryLine> summaryLines(const DialogPanel& panel) {
 
 // --- Opening and closing ------------------------------------------------------------------------
 
-Expected<std::unique_ptr<PrintDialog>, std::string> PrintDialog::open(PrinterSetup printer,
-                                                                     std::shared_ptr<host::PMPrintSettings> settings,
-                                                                     AlertObserver alertObserver) {
-  const Expected<cf::RegularFile, cf::FileFailure> file = cf::openRegularFile(printer.ppdPath.c_str());
+Expected<std::unique_ptr<PrintDialog>, std::string> PrintDialog::open(
+    PrinterSetup printer, std::shared_ptr<host::PMPrintSettings> settings,
+    AlertObserver alertObserver) {
+  const Expected<cf::RegularFile, cf::FileFailure> file =
+      cf::openRegularFile(printer.ppdPath.c_str());
   cupsapi::PpdFile ppd = file ? cupsapi::openPpd(file->fd.get()) : nullptr;
   if (ppd == nullptr) {
-    return Unexpected{"cannot read the PPD " + printer.ppdPath + (file ? "" : ": " + file.error().text())};
+    return Unexpected{"cannot read the PPD " + printer.ppdPath +
+                      (file ? "" : ": " + file.error().text())};
   }
   translatePpd(*ppd, file->fd.get());
   if (settings == nullptr) settings = std::make_shared<host::PMPrintSettings>();
@@ -215,7 +218,8 @@ Expected<void, std::string> PrintDialog::loadPanels(const std::string& folder) {
   });
 
   for (Found& bundle : found) {
-    auto plugIn = std::dynamic_pointer_cast<host::PDEPlugIn>(bundle.bundle->createPrincipalObject());
+    auto plugIn =
+        std::dynamic_pointer_cast<host::PDEPlugIn>(bundle.bundle->createPrincipalObject());
     if (plugIn == nullptr || !plugIn->initWithBundle(bundle.bundle)) {
       return fail("the bundle " + bundle.bundle->bundlePath() + " has no print dialog plug-in");
     }
@@ -249,7 +253,8 @@ Expected<void, std::string> PrintDialog::loadPanels(const std::string& folder) {
 std::optional<std::string> PrintDialog::unfitPpd() const {
   if (pageSizes().empty()) {
     return ppdName(printer_) +
-           " has no page size with its dimensions (PageSize and PaperDimension), which every PPD has: it is cut "
+           " has no page size with its dimensions (PageSize and PaperDimension), which every PPD "
+           "has: it is cut "
            "short, or no printer's PPD";
   }
   for (const DialogPanel& panel : panels_) {
@@ -262,8 +267,8 @@ std::optional<std::string> PrintDialog::unfitPpd() const {
     std::string named;
     for (std::size_t i = 0; i < keys.size() && i < 3; ++i) named += (i > 0 ? ", " : "") + keys[i];
     if (keys.size() > 3) named += ", ...";
-    return ppdName(printer_) + " has none of the options of the panel " + panel.name + " (" + named +
-           "): it is no PPD of the printer the panel is made for, or it is cut short";
+    return ppdName(printer_) + " has none of the options of the panel " + panel.name + " (" +
+           named + "): it is no PPD of the printer the panel is made for, or it is cut short";
   }
   return std::nullopt;
 }
@@ -422,8 +427,8 @@ void PrintDialog::setLandscape() {
 }
 
 void PrintDialog::fitToPaper(std::string_view name) {
-  settings_->setValue(kPageToPaperMappingTypeKey,
-                      cf::Number::create(kPageToPaperMappingScaleToFit), false);
+  settings_->setValue(kPageToPaperMappingTypeKey, cf::Number::create(kPageToPaperMappingScaleToFit),
+                      false);
   settings_->setDestinationPaper(std::make_shared<host::PMPaper>(cf::str(name), 0.0, 0.0));
   postPaperChange();
 }

@@ -14,7 +14,9 @@
 namespace vezel4::dialog {
 namespace {
 
-std::string fileName(const std::string& path) { return std::filesystem::path{path}.filename().string(); }
+std::string fileName(const std::string& path) {
+  return std::filesystem::path{path}.filename().string();
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ std::vector<std::string> productQueues() {
     const Expected<cupsapi::QueuePpd, std::string> fetched = cupsapi::fetchQueuePpd(queue);
     if (!fetched) continue;
     const cupsapi::PpdFile ppd = cupsapi::openPpd(fetched->path().c_str());
-    if (ppd != nullptr && ppd->modelname != nullptr && ppd->modelname == contract::kProductModelName) {
+    if (ppd != nullptr && ppd->modelname != nullptr &&
+        ppd->modelname == contract::kProductModelName) {
       queues.push_back(std::move(queue));
     }
   }
@@ -51,10 +54,12 @@ Expected<SpoolerJob, std::string> spoolerJob(const OptionList& options) {
   if (passwords.empty()) return job;
   const Expected<std::string, int> token = document::newPrivateToken();
   if (!token) {
-    return Unexpected{std::string{"cannot make the token of the job's private values: "} + std::strerror(token.error())};
+    return Unexpected{std::string{"cannot make the token of the job's private values: "} +
+                      std::strerror(token.error())};
   }
   Expected<std::string, std::string> block = contract::privateBlock(*token, passwords);
-  if (!block) return Unexpected{std::string{"the job's passwords cannot be written into its document"}};
+  if (!block)
+    return Unexpected{std::string{"the job's passwords cannot be written into its document"}};
   job.options.emplace_back(contract::kPrivateToken, *token);
   job.privateBlock = *std::move(block);
   return job;
@@ -64,8 +69,10 @@ Expected<int, std::string> submitJob(const std::string& queue, const std::string
                                      const std::string& name, const OptionList& options) {
   const Expected<SpoolerJob, std::string> job = spoolerJob(options);
   if (!job) return Unexpected{job.error()};
-  const auto purpose = job->privateBlock.empty() ? document::Purpose::kAsItIs : document::Purpose::kPrint;
-  const Expected<document::PreparedDocument, document::Refusal> file = document::PreparedDocument::open(document, purpose);
+  const auto purpose =
+      job->privateBlock.empty() ? document::Purpose::kAsItIs : document::Purpose::kPrint;
+  const Expected<document::PreparedDocument, document::Refusal> file =
+      document::PreparedDocument::open(document, purpose);
   if (!file) return Unexpected{file.error().message};
   cupsapi::JobOptions jobOptions;
   jobOptions.add(job->options);
@@ -73,7 +80,8 @@ Expected<int, std::string> submitJob(const std::string& queue, const std::string
       queue, name, fileName(document), file->format(), jobOptions, file->source(job->privateBlock));
   if (!printed) {
     cupsapi::PrintFailure failure = std::move(printed).error();
-    return Unexpected{failure.byServer ? "CUPS refused the job: " + failure.message : std::move(failure.message)};
+    return Unexpected{failure.byServer ? "CUPS refused the job: " + failure.message
+                                       : std::move(failure.message)};
   }
   return *printed;
 }

@@ -96,7 +96,8 @@ std::size_t keyTags(std::string_view xml) {
 
 }  // namespace
 
-Expected<void, std::string> loadSettingsFile(const std::string& path, host::PMPrintSettings& settings) {
+Expected<void, std::string> loadSettingsFile(const std::string& path,
+                                             host::PMPrintSettings& settings) {
   const auto fail = [](std::string reason) { return Unexpected{std::move(reason)}; };
   const Expected<cf::RegularFile, cf::FileFailure> file = cf::openRegularFile(path.c_str());
   if (!file) {
@@ -137,7 +138,8 @@ Expected<void, std::string> loadSettingsFile(const std::string& path, host::PMPr
   return {};
 }
 
-Expected<void, std::string> saveSettingsFile(const std::string& path, const host::PMPrintSettings& settings) {
+Expected<void, std::string> saveSettingsFile(const std::string& path,
+                                             const host::PMPrintSettings& settings) {
   auto root = cf::MutableDictionary::create();
   for (const auto& [key, value] : settings.entries()) {
     const auto* name = cf::as<cf::String>(key.get());
@@ -146,7 +148,8 @@ Expected<void, std::string> saveSettingsFile(const std::string& path, const host
     // Only property lists can be written; the dialog keeps nothing else in the settings.
     if (cf::createXMLDataFromPropertyList(*kept) != nullptr) root->setValue(key, std::move(kept));
   }
-  if (!cf::writePropertyListFile(path, *root, 0600)) return Unexpected{"cannot write the settings file " + path};
+  if (!cf::writePropertyListFile(path, *root, 0600))
+    return Unexpected{"cannot write the settings file " + path};
   return {};
 }
 

@@ -69,7 +69,8 @@ CheckedText checkedText(std::string_view key, std::string_view stored) {
     case contract::FieldValueCheck::kAccepted:
       return {codec::nibbleEncode(utf8), {}};
     case contract::FieldValueCheck::kTooWide:
-      return {std::nullopt, "its text is " + std::to_string(contract::widthOfUtf8(utf8).value_or(0)) +
+      return {std::nullopt, "its text is " +
+                                std::to_string(contract::widthOfUtf8(utf8).value_or(0)) +
                                 " wide, and the field takes " + std::to_string(field->maxWidth)};
     case contract::FieldValueCheck::kRefusedCharacter:
       return {std::nullopt, "its text holds a character the field does not take"};
@@ -169,9 +170,7 @@ std::optional<StoredValueError> applyStoredValues(PrintDialog& dialog,
     if (name == nullptr) continue;  // no print-settings key at all
     const std::string utf8 = name->utf8();
     if (utf8 == contract::kLoginName) continue;
-    const auto fail = [&](std::string reason) {
-      return StoredValueError{utf8, std::move(reason)};
-    };
+    const auto fail = [&](std::string reason) { return StoredValueError{utf8, std::move(reason)}; };
     if (contract::isPasswordKey(utf8)) return fail("a settings file holds no password");
     const auto* text = cf::as<cf::String>(value.get());
     if (text == nullptr) return fail("its value is no string");
@@ -209,17 +208,20 @@ std::optional<StoredValueError> applyStoredValues(PrintDialog& dialog,
     }
     if (restored.empty()) continue;
     cf::MutableDictionary* product = productDictionary(dialog.settings());
-    auto* model = product != nullptr ? cf::as<cf::MutableDictionary>(product->getValue(
-                                           cf::str(dialog.printer().name).get()))
-                                     : nullptr;
-    if (model == nullptr) return StoredValueError{restored.front().first, "its panel keeps no values"};
+    auto* model =
+        product != nullptr
+            ? cf::as<cf::MutableDictionary>(product->getValue(cf::str(dialog.printer().name).get()))
+            : nullptr;
+    if (model == nullptr)
+      return StoredValueError{restored.front().first, "its panel keeps no values"};
     for (auto& [key, text] : restored) model->setValue(key, cf::str(text));
     dialog.panels()[panel].panel->restoreValuesAndReturnError(nullptr);
   }
 
   std::vector<std::string> conflicting;
   for (std::string& option : cupsapi::conflictingOptions(dialog.ppd())) {
-    if (std::find(conflictsBefore.begin(), conflictsBefore.end(), option) == conflictsBefore.end()) {
+    if (std::find(conflictsBefore.begin(), conflictsBefore.end(), option) ==
+        conflictsBefore.end()) {
       conflicting.push_back(std::move(option));
     }
   }

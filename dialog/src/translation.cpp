@@ -22,7 +22,8 @@ void useInterfaceLanguage(const std::string& localeFolder) {
   }
   ::setenv("LANGUAGE", list.c_str(), 1);
   const char* messages = std::setlocale(LC_MESSAGES, nullptr);
-  if (messages == nullptr || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0) {
+  if (messages == nullptr || std::strcmp(messages, "C") == 0 ||
+      std::strcmp(messages, "POSIX") == 0) {
     std::setlocale(LC_MESSAGES, "C.UTF-8");
   }
 }

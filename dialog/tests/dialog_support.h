@@ -32,7 +32,9 @@ inline const std::string kBoundaryBBundle = BOUNDARY_B_BUNDLE_DIR;
 inline const std::string kBuildPluginFolder = BUILD_PLUGIN_FOLDER;
 
 inline std::string productPpd() { return VEZEL4_PRODUCT_PPD; }
-inline std::string fixture(const std::string& name) { return std::string{DIALOG_FIXTURES} + "/" + name; }
+inline std::string fixture(const std::string& name) {
+  return std::string{DIALOG_FIXTURES} + "/" + name;
+}
 // A fixture PPD of the panels' tests.
 inline std::string panelsFixture(const std::string& name) {
   return std::string{PANELS_FIXTURES} + "/" + name;
@@ -76,8 +78,9 @@ inline std::vector<std::pair<std::string, std::string>> featureBundles() {
 struct OpenDialog {
   explicit OpenDialog(const std::string& folder, const std::string& ppd = productPpd(),
                       std::shared_ptr<host::PMPrintSettings> settings = nullptr) {
-    Expected<std::unique_ptr<PrintDialog>, std::string> opened = PrintDialog::open(
-        {"Queue1", ppd, std::nullopt}, std::move(settings), [this](const std::string& message) { seen.push_back(message); });
+    Expected<std::unique_ptr<PrintDialog>, std::string> opened =
+        PrintDialog::open({"Queue1", ppd, std::nullopt}, std::move(settings),
+                          [this](const std::string& message) { seen.push_back(message); });
     if (!opened) {
       ADD_FAILURE() << opened.error();
       return;

@@ -25,10 +25,10 @@ class JobOptions : public ::testing::Test {
 TEST_F(JobOptions, AreTheMarkedOptionsInPpdOrderThenTheSettingsThenTheJobName) {
   ASSERT_TRUE(dialog_);
   host::PMPrintSettings& settings = dialog_->settings();
-  settings.setValue("Alpha", cf::str("True"), false);           // takes the marked option's place
+  settings.setValue("Alpha", cf::str("True"), false);  // takes the marked option's place
   settings.setValue("Zeta.key", cf::str("last of the settings"), false);
   settings.setValue("Beta.key", cf::str("Ana P\u00e9rez"), false);
-  settings.setValue("bad key", cf::str("x"), false);            // no CUPS option name
+  settings.setValue("bad key", cf::str("x"), false);  // no CUPS option name
   settings.setValue("quote'key", cf::str("x"), false);
   settings.setValue("Number.key", cf::Number::create(2), false);  // not a string
   settings.setValue(kJobNameKey, cf::str("from the settings"), false);
@@ -100,7 +100,8 @@ TEST(Filter, RunsWithTheSpoolersCommandLineAndThePpdVariable) {
   FilterJob piped = job;
   const std::string document = "%!PS-Adobe-3.0\n" + std::string(200'000, 'x');
   piped.input = [&document](const cupsapi::DocumentWriter& write) -> Expected<void, std::string> {
-    if (write({document.data(), 10}) && write({document.data() + 10, document.size() - 10})) return {};
+    if (write({document.data(), 10}) && write({document.data() + 10, document.size() - 10}))
+      return {};
     return Unexpected{std::string{}};
   };
   const Expected<int, std::string> pipedStatus = runFilter(piped);
@@ -109,8 +110,10 @@ TEST(Filter, RunsWithTheSpoolersCommandLineAndThePpdVariable) {
   std::ifstream pipedIn{report};
   std::stringstream pipedLines;
   pipedLines << pipedIn.rdbuf();
-  EXPECT_EQ(pipedLines.str(), "1\njdoe\nQ3 report\n1\nWaitMode='secure' name='it\\'s'\n\n5\n"
-                              "/etc/cups/ppd/Queue1.ppd\n" + document);
+  EXPECT_EQ(pipedLines.str(),
+            "1\njdoe\nQ3 report\n1\nWaitMode='secure' name='it\\'s'\n\n5\n"
+            "/etc/cups/ppd/Queue1.ppd\n" +
+                document);
   // A document that cannot be read is the failure, whatever the filter made of the rest.
   piped.input = [](const cupsapi::DocumentWriter& write) -> Expected<void, std::string> {
     static_cast<void>(write({"%!", 2}));  // what the filter got of it does not matter

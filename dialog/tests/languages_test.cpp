@@ -153,11 +153,11 @@ struct PanelTextsCase {
   const char* name;
   const char* lang;
   std::vector<std::string> panelNames;
-  std::string waitModeLabel;      // a static text with its colon
-  std::string authentication;     // a check box's title
-  std::string privateUser;        // a radio cell
-  std::string normalPrint;        // the first item of the PPD's output modes
-  std::string secureIdAlert;      // printing a secure job without its identifier
+  std::string waitModeLabel;   // a static text with its colon
+  std::string authentication;  // a check box's title
+  std::string privateUser;     // a radio cell
+  std::string normalPrint;     // the first item of the PPD's output modes
+  std::string secureIdAlert;   // printing a secure job without its identifier
 };
 
 class PanelTexts : public ::testing::TestWithParam<PanelTextsCase> {};
@@ -176,9 +176,9 @@ TEST_P(PanelTexts, AreTheLanguagesOwnLabelsTitlesAndAlerts) {
   ASSERT_NE(users, nullptr);
   ASSERT_EQ(users->cells().size(), 2U);
   EXPECT_EQ(users->cells()[1]->title()->utf8(), GetParam().privateUser);
-  EXPECT_EQ(itemTitles(dialog.control<toolkit::NSPopUpButton>("SecurityPanel", "waitModePopUp"))
-                .front(),
-            GetParam().normalPrint);
+  EXPECT_EQ(
+      itemTitles(dialog.control<toolkit::NSPopUpButton>("SecurityPanel", "waitModePopUp")).front(),
+      GetParam().normalPrint);
 
   ASSERT_EQ(dialog->selectChoice("WaitMode", "secure"), ActionStatus::kDone);
   EXPECT_FALSE(dialog->runPrintStep().mayPrint);

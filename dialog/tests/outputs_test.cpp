@@ -74,7 +74,8 @@ void expectControlShape(const Json& control) {
   } else {
     ASSERT_EQ(kind, "label");
     expected.insert(expected.end(), {"text", "color"});
-    EXPECT_TRUE(std::set<std::string>({"black", "gray"}).contains(control.at("color").get<std::string>()));
+    EXPECT_TRUE(
+        std::set<std::string>({"black", "gray"}).contains(control.at("color").get<std::string>()));
   }
   EXPECT_EQ(keysOf(control), expected) << control.dump();
   EXPECT_TRUE(control.at("outlet").is_string());
@@ -95,7 +96,7 @@ TEST_F(Outputs, JsonHoldsThePrinterThePanelsTheSettingsTheSummaryAndTheAlerts) {
   const Json state = json();
 
   EXPECT_EQ(keysOf(state), (std::vector<std::string>{"printer", "ppd", "queue", "panels",
-                                                      "settings", "summary", "alerts"}));
+                                                     "settings", "summary", "alerts"}));
   EXPECT_EQ(state.at("printer"), "Queue1");
   EXPECT_EQ(state.at("ppd"), productPpd());
   EXPECT_TRUE(state.at("queue").is_null());
@@ -108,7 +109,7 @@ TEST_F(Outputs, JsonHoldsThePrinterThePanelsTheSettingsTheSummaryAndTheAlerts) {
     const Json& panel = panels[i];
     const DialogPanel& made = dialog_->panels()[i];
     EXPECT_EQ(keysOf(panel), (std::vector<std::string>{"bundle", "kind", "name",
-                                                        "supportedPPDOptionKeys", "controls"}));
+                                                       "supportedPPDOptionKeys", "controls"}));
     bundles.push_back(panel.at("bundle"));
     EXPECT_EQ(panel.at("kind"), made.kind);
     EXPECT_EQ(panel.at("name"), made.name);
@@ -124,12 +125,12 @@ TEST_F(Outputs, JsonHoldsThePrinterThePanelsTheSettingsTheSummaryAndTheAlerts) {
   const Json& finishing = panels[1].at("controls");
   std::vector<std::string> outlets;
   for (const Json& control : finishing) outlets.push_back(control.at("outlet"));
-  EXPECT_EQ(outlets, (std::vector<std::string>{
-                         "ovcollateCheckBox", "offsetCheckBox", "ovduplexCheckBox",
-                         "outputBinPopUp", "bindingPopUp", "combinationPopUp", "staplePopUp",
-                         "punchPopUp", "foldPopUp", "centerEraseCheckBox", "outputBinStaticText",
-                         "bindingStaticText", "combinationStaticText", "stapleStaticText",
-                         "punchStaticText", "foldStaticText"}));
+  EXPECT_EQ(outlets,
+            (std::vector<std::string>{
+                "ovcollateCheckBox", "offsetCheckBox", "ovduplexCheckBox", "outputBinPopUp",
+                "bindingPopUp", "combinationPopUp", "staplePopUp", "punchPopUp", "foldPopUp",
+                "centerEraseCheckBox", "outputBinStaticText", "bindingStaticText",
+                "combinationStaticText", "stapleStaticText", "punchStaticText", "foldStaticText"}));
   EXPECT_EQ(finishing[0], Json::parse(R"({"outlet": "ovcollateCheckBox", "class": "checkbox",
       "id": 300, "enabled": true, "hidden": false, "title": "Collate copies", "state": 1})"));
   // Transparencies take no staples: the whole pop-up is disabled (keeping its choice), its label
@@ -171,7 +172,8 @@ TEST_F(Outputs, JsonHoldsThePrinterThePanelsTheSettingsTheSummaryAndTheAlerts) {
                 (Json{{"title", lines[j].title}, {"value", lines[j].value}}));
     }
   }
-  EXPECT_EQ(summary[1].at("lines")[6], (Json{{"title", "Staple"}, {"value", "1 Staple (Upper Left)"}}));
+  EXPECT_EQ(summary[1].at("lines")[6],
+            (Json{{"title", "Staple"}, {"value", "1 Staple (Upper Left)"}}));
   EXPECT_EQ(summary[3].at("lines")[0].at("title"), "Panels made");
 }
 

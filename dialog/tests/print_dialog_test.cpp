@@ -23,20 +23,20 @@ TEST(Panels, ComeInBundleOrderThenTheOthersByFolderName) {
                              {"ImageLayoutPanel.bundle", kImageLayoutBundle}}};
   const OpenDialog dialog{folder.path()};
   ASSERT_TRUE(dialog);
-  EXPECT_EQ(bundleNames(*dialog), (std::vector<std::string>{"ImageLayoutPanel", "aa-finishing",
-                                                             "zz-setup", "Another",
-                                                             "BoundaryPanelB"}));
+  EXPECT_EQ(bundleNames(*dialog),
+            (std::vector<std::string>{"ImageLayoutPanel", "aa-finishing", "zz-setup", "Another",
+                                      "BoundaryPanelB"}));
   std::vector<std::string> kinds;
   for (const DialogPanel& panel : dialog->panels()) {
     EXPECT_NE(panel.view, nullptr) << panel.bundleName;  // each was asked for its view
     EXPECT_EQ(panel.identifier, panel.kind);
     kinds.push_back(panel.kind);
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{
-                       "local.orvane.print.pde.vezel4.ImageLayout",
-                       "local.orvane.print.pde.vezel4.Finishing",
-                       "local.orvane.print.pde.vezel4.Setup", "local.vezel4.test.BoundaryA",
-                       "local.vezel4.test.BoundaryB"}));
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{
+                "local.orvane.print.pde.vezel4.ImageLayout",
+                "local.orvane.print.pde.vezel4.Finishing", "local.orvane.print.pde.vezel4.Setup",
+                "local.vezel4.test.BoundaryA", "local.vezel4.test.BoundaryB"}));
   const DialogPanel* finishing = dialog.panel("aa-finishing");
   ASSERT_NE(finishing, nullptr);
   EXPECT_EQ(finishing->name, "Finishing");
@@ -182,7 +182,8 @@ TEST_P(RefusedAction, SaysWhyAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     All, RefusedAction,
     ::testing::Values(
-        RefusedActionCase{"NoSuchOption", "", [](PrintDialog& d) { return d.selectChoice("Nope", "x"); },
+        RefusedActionCase{"NoSuchOption", "",
+                          [](PrintDialog& d) { return d.selectChoice("Nope", "x"); },
                           ActionStatus::kNoSuchControl},
         // OVDuplex has a check box, not a pop-up; Staple a pop-up, not a check box.
         RefusedActionCase{"PopUpOfACheckBoxOption", "",
@@ -196,13 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
                             return d.selectRadioRow("local.orvane.printers.vezel4.userType", 1);
                           },
                           ActionStatus::kNoSuchControl},
-        RefusedActionCase{"NoSuchField", "",
-                          [](PrintDialog& d) {
-                            return d.typeText("local.orvane.printers.vezel4.secureName",
-                                              *cf::str("1234"))
-                                .status;
-                          },
-                          ActionStatus::kNoSuchControl},
+        RefusedActionCase{
+            "NoSuchField", "",
+            [](PrintDialog& d) {
+              return d.typeText("local.orvane.printers.vezel4.secureName", *cf::str("1234")).status;
+            },
+            ActionStatus::kNoSuchControl},
         RefusedActionCase{"NoSuchChoice", "",
                           [](PrintDialog& d) { return d.selectChoice("Staple", "Nope"); },
                           ActionStatus::kNoSuchItem},
@@ -218,8 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedActionCase{"HiddenPopUp", panelsFixture("partial.ppd"),
                           [](PrintDialog& d) { return d.selectChoice("Punch", "2Hole"); },
                           ActionStatus::kHidden},
-        RefusedActionCase{"NoSuchPaper", "",
-                          [](PrintDialog& d) { return d.setPaperSize("A9"); },
+        RefusedActionCase{"NoSuchPaper", "", [](PrintDialog& d) { return d.setPaperSize("A9"); },
                           ActionStatus::kNoSuchPaper}),
     CaseName{});
 
@@ -251,9 +250,11 @@ TEST(Actions, EveryChoiceIsAnItemWhateverItsTitle) {
   ASSERT_TRUE(dialog);
   const auto* mediaType = dialog.control<toolkit::NSPopUpButton>("SetupPanel", "mediaTypePopUp");
   ASSERT_NE(mediaType, nullptr);
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Plain", "Plain Paper"}, {"Thick1", "Thick Paper"}, {"Thick2", "Thick Paper"},
-      {"Labels", ""},           {"Film", ""}};
+  const std::vector<std::pair<std::string, std::string>> expected = {{"Plain", "Plain Paper"},
+                                                                     {"Thick1", "Thick Paper"},
+                                                                     {"Thick2", "Thick Paper"},
+                                                                     {"Labels", ""},
+                                                                     {"Film", ""}};
   ASSERT_EQ(mediaType->numberOfItems(), static_cast<long>(expected.size()));
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const toolkit::NSMenuItem* item = mediaType->itemAtIndex(static_cast<long>(i));
@@ -265,8 +266,9 @@ TEST(Actions, EveryChoiceIsAnItemWhateverItsTitle) {
     EXPECT_EQ(dialog.stored("MediaType"), choice);
     ASSERT_TRUE(dialog->runPrintStep().mayPrint);
     const OptionList options = dialog->jobOptions(std::nullopt);
-    EXPECT_NE(std::find(options.begin(), options.end(), std::pair{std::string{"MediaType"}, choice}),
-              options.end())
+    EXPECT_NE(
+        std::find(options.begin(), options.end(), std::pair{std::string{"MediaType"}, choice}),
+        options.end())
         << choice;
   }
   ASSERT_EQ(dialog->selectChoice("MediaType", "Plain"), ActionStatus::kDone);
@@ -360,7 +362,8 @@ TEST(PrintStep, AnEarlierAlertStopsPrintingToo) {
   const PluginFolder folder{featureBundles()};
   const OpenDialog dialog{folder.path()};
   ASSERT_TRUE(dialog);
-  toolkit::NSAlert::alertWithMessageText(cf::str("Out of paper"), nullptr, nullptr, nullptr, nullptr)
+  toolkit::NSAlert::alertWithMessageText(cf::str("Out of paper"), nullptr, nullptr, nullptr,
+                                         nullptr)
       ->runModal();
   const PrintStepResult result = dialog->runPrintStep();
   EXPECT_FALSE(result.mayPrint);
@@ -373,10 +376,10 @@ TEST(Locations, TheBuildTreeProgramFindsWhatTheBuildMade) {
   const auto build = folder.path() / "build" / "dialog";
   std::filesystem::create_directories(build);
   std::filesystem::create_directory_symlink(build, folder.path() / "link");
-  const BuildLayout layout{build.string(),
-                           {"/build/bundles", "/build/filter/OVVezel4Filter", "/build/locale"},
-                           {"/usr/lib/vezel4/panels", "/usr/lib/cups/filter/OVVezel4Filter",
-                            "/usr/share/locale"}};
+  const BuildLayout layout{
+      build.string(),
+      {"/build/bundles", "/build/filter/OVVezel4Filter", "/build/locale"},
+      {"/usr/lib/vezel4/panels", "/usr/lib/cups/filter/OVVezel4Filter", "/usr/share/locale"}};
   struct Case {
     std::string executable;
     std::string plugins;

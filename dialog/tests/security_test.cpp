@@ -36,8 +36,8 @@ class WithSecurity : public ::testing::Test {
 };
 
 TEST_F(WithSecurity, ComesFirstWhateverItsFolderIsCalled) {
-  const PluginFolder folder{{{"zz.bundle", kSecurityBundle},
-                             {"FinishingPanel.bundle", kFinishingBundle}}};
+  const PluginFolder folder{
+      {{"zz.bundle", kSecurityBundle}, {"FinishingPanel.bundle", kFinishingBundle}}};
   const OpenDialog dialog{folder.path()};
   ASSERT_TRUE(dialog);
   EXPECT_EQ(bundleNames(*dialog), (std::vector<std::string>{"zz", "FinishingPanel"}));
@@ -80,30 +80,99 @@ TEST_P(Typing, GoesThroughTheFieldsRulesAndIsStoredAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, Typing,
-    ::testing::Values(
-        TypingCase{"SecureId", {}, "secure", kSecureName, "1234", ActionStatus::kDone, "1234",
-                   false, "31323334"},
-        // The whole text is replaced, as a user who selects all and types does.
-        TypingCase{"ReplacesTheWholeText", {{kSecureName, "1234"}}, "secure", kSecureName, "98",
-                   ActionStatus::kDone, "98", false, "3938"},
-        TypingCase{"EmptyTextEmptiesTheField", {{kSecureName, "1234"}}, "secure", kSecureName,
-                   "", ActionStatus::kDone, "", false, ""},
-        TypingCase{"TheSameTextAgain", {{kSecureName, "1234"}}, "secure", kSecureName, "1234",
-                   ActionStatus::kDone, "1234", false, "31323334"},
-        // Wider than 16: refused as a whole; the field keeps what it had.
-        TypingCase{"TooWideIsRefused", {{kSecureName, "1234"}}, "secure", kSecureName,
-                   "12345678901234567", ActionStatus::kRefused, "1234", false, "31323334"},
-        TypingCase{"DigitsOnlyInTheBoxNumber", {}, "store", kBoxNumber, "12a4",
-                   ActionStatus::kDone, "124", true, "313234"},
-        TypingCase{"NoQuoteOrPlus", {}, "store", kBoxFileName, "Ab\"c+d", ActionStatus::kDone,
-                   "Abcd", true, "41626364"},
-        // A decomposed é is stored composed: the text changed, nothing was refused.
-        TypingCase{"NormalisedToNfc", {}, "store", kBoxFileName, "Pe\u0301rez",
-                   ActionStatus::kDone, "P\u00e9rez", true, "50<3:972657:"},
-        TypingCase{"ADisabledFieldTakesNothing", {}, "normal", kSecureName, "1234",
-                   ActionStatus::kDisabled, "", false, ""},
-        TypingCase{"PasswordTooWide", {{kSecureName, "1"}}, "secure", kSecureKey, "Pa55word9",
-                   ActionStatus::kRefused, "", false, ""}),
+    ::testing::Values(TypingCase{"SecureId",
+                                 {},
+                                 "secure",
+                                 kSecureName,
+                                 "1234",
+                                 ActionStatus::kDone,
+                                 "1234",
+                                 false,
+                                 "31323334"},
+                      // The whole text is replaced, as a user who selects all and types does.
+                      TypingCase{"ReplacesTheWholeText",
+                                 {{kSecureName, "1234"}},
+                                 "secure",
+                                 kSecureName,
+                                 "98",
+                                 ActionStatus::kDone,
+                                 "98",
+                                 false,
+                                 "3938"},
+                      TypingCase{"EmptyTextEmptiesTheField",
+                                 {{kSecureName, "1234"}},
+                                 "secure",
+                                 kSecureName,
+                                 "",
+                                 ActionStatus::kDone,
+                                 "",
+                                 false,
+                                 ""},
+                      TypingCase{"TheSameTextAgain",
+                                 {{kSecureName, "1234"}},
+                                 "secure",
+                                 kSecureName,
+                                 "1234",
+                                 ActionStatus::kDone,
+                                 "1234",
+                                 false,
+                                 "31323334"},
+                      // Wider than 16: refused as a whole; the field keeps what it had.
+                      TypingCase{"TooWideIsRefused",
+                                 {{kSecureName, "1234"}},
+                                 "secure",
+                                 kSecureName,
+                                 "12345678901234567",
+                                 ActionStatus::kRefused,
+                                 "1234",
+                                 false,
+                                 "31323334"},
+                      TypingCase{"DigitsOnlyInTheBoxNumber",
+                                 {},
+                                 "store",
+                                 kBoxNumber,
+                                 "12a4",
+                                 ActionStatus::kDone,
+                                 "124",
+                                 true,
+                                 "313234"},
+                      TypingCase{"NoQuoteOrPlus",
+                                 {},
+                                 "store",
+                                 kBoxFileName,
+                                 "Ab\"c+d",
+                                 ActionStatus::kDone,
+                                 "Abcd",
+                                 true,
+                                 "41626364"},
+                      // A decomposed é is stored composed: the text changed, nothing was refused.
+                      TypingCase{"NormalisedToNfc",
+                                 {},
+                                 "store",
+                                 kBoxFileName,
+                                 "Pe\u0301rez",
+                                 ActionStatus::kDone,
+                                 "P\u00e9rez",
+                                 true,
+                                 "50<3:972657:"},
+                      TypingCase{"ADisabledFieldTakesNothing",
+                                 {},
+                                 "normal",
+                                 kSecureName,
+                                 "1234",
+                                 ActionStatus::kDisabled,
+                                 "",
+                                 false,
+                                 ""},
+                      TypingCase{"PasswordTooWide",
+                                 {{kSecureName, "1"}},
+                                 "secure",
+                                 kSecureKey,
+                                 "Pa55word9",
+                                 ActionStatus::kRefused,
+                                 "",
+                                 false,
+                                 ""}),
     CaseName{});
 
 TEST_F(WithSecurity, APasswordIsStoredAsItsPasswordTextAndShownAsItsLength) {
@@ -141,9 +210,9 @@ TEST_F(WithSecurity, LeavingThePageRunsItsSaveTimeCheck) {
   // ...leaving it saves its values: the check alerts and turns secure print off.
   ASSERT_EQ(dialog_->selectChoice("Staple", "1PLU"), ActionStatus::kDone);
   EXPECT_EQ(dialog_->currentPanel(), 2U);
-  EXPECT_EQ(dialog_->alerts(), std::vector<std::string>{
-                                   "Secure print has been turned off because Secure print ID is "
-                                   "empty.\n"});
+  EXPECT_EQ(dialog_->alerts(),
+            std::vector<std::string>{"Secure print has been turned off because Secure print ID is "
+                                     "empty.\n"});
   EXPECT_EQ(dialog_.seen, dialog_->alerts());
   EXPECT_EQ(dialog_.stored("WaitMode"), "normal");
   // With an identifier, leaving the page keeps secure print.
@@ -206,8 +275,8 @@ TEST_F(WithSecurity, PasswordsStayOutOfTheOutputsAndTheSettingsFile) {
   ASSERT_TRUE(saved) << saved.error();
   std::stringstream file;
   file << std::ifstream{path}.rdbuf();
-  for (const std::string& secret : {std::string{"Pa55word"}, std::string{"user-pass-1"},
-                                    secureText}) {
+  for (const std::string& secret :
+       {std::string{"Pa55word"}, std::string{"user-pass-1"}, secureText}) {
     EXPECT_EQ(out.str().find(secret), std::string::npos) << secret;
     EXPECT_EQ(file.str().find(secret), std::string::npos) << secret;
   }

@@ -63,8 +63,8 @@ TEST(SettingsFile, KeepsEverySettingButThePasswordsAndIsForTheOwnerOnly) {
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777U, 0600U);
   const std::string text = contents(path);
-  for (const char* secret : {"secure-secret", "user-secret", "section-secret", "secureKey",
-                             "userKey", "sectionKey"}) {
+  for (const char* secret :
+       {"secure-secret", "user-secret", "section-secret", "secureKey", "userKey", "sectionKey"}) {
     EXPECT_EQ(text.find(secret), std::string::npos) << secret;
   }
 
@@ -73,7 +73,8 @@ TEST(SettingsFile, KeepsEverySettingButThePasswordsAndIsForTheOwnerOnly) {
     const Expected<void, std::string> done = loadSettingsFile(path.string(), back);
     ASSERT_TRUE(done) << done.error();
   }
-  const auto expected = cf::as<cf::Dictionary>(copyWithoutPasswords(cf::share(settings->value("vezel4"))));
+  const auto expected =
+      cf::as<cf::Dictionary>(copyWithoutPasswords(cf::share(settings->value("vezel4"))));
   ASSERT_NE(expected, nullptr);
   ASSERT_NE(back.value("vezel4"), nullptr);
   EXPECT_TRUE(back.value("vezel4")->isEqual(*expected));
@@ -170,9 +171,9 @@ TEST(SettingsFile, ADialogStartsFromWhatTheLastOneSaved) {
     ASSERT_EQ(first->selectChoice("Staple", "2PL"), ActionStatus::kDone);
     ASSERT_TRUE(first->alerts().empty());
     {
-    const Expected<void, std::string> done = saveSettingsFile(path, first->settings());
-    ASSERT_TRUE(done) << done.error();
-  }
+      const Expected<void, std::string> done = saveSettingsFile(path, first->settings());
+      ASSERT_TRUE(done) << done.error();
+    }
   }
   const StartedDialog second{path, plugins};
   ASSERT_TRUE(second.dialog && *second.dialog);
@@ -208,7 +209,7 @@ struct RefusedFileCase {
   std::vector<std::pair<std::string, std::string>> stored;  // the model dictionary of "Queue1"
   // Changes the written file or its folder (or writes another file).
   std::function<void(const std::filesystem::path& file)> prepare;
-  std::string error;  // a part of the message; "{folder}" stands for the file's folder
+  std::string error;    // a part of the message; "{folder}" stands for the file's folder
   bool asRoot = false;  // the case gives a file to another user: only root can
 };
 
@@ -293,42 +294,66 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"Staple", "Center"}},  // no saddle stitch on A4
                         nullptr,
                         "Staple: its choice Center is disabled"},
-        RefusedFileCase{"AChoiceThePPDLacks", {{"Fold", "NoSuchChoice"}}, nullptr,
+        RefusedFileCase{"AChoiceThePPDLacks",
+                        {{"Fold", "NoSuchChoice"}},
+                        nullptr,
                         "Fold: the PPD has no choice NoSuchChoice for it"},
-        RefusedFileCase{"AnOutputModeThePPDLacks", {{"WaitMode", "bogus"}}, nullptr,
+        RefusedFileCase{"AnOutputModeThePPDLacks",
+                        {{"WaitMode", "bogus"}},
+                        nullptr,
                         "WaitMode: the PPD has no choice bogus for it"},
-        RefusedFileCase{"ACheckBoxValue", {{"OVDuplex", "yes"}}, nullptr,
+        RefusedFileCase{"ACheckBoxValue",
+                        {{"OVDuplex", "yes"}},
+                        nullptr,
                         "OVDuplex: it is neither True nor False"},
-        RefusedFileCase{"AUserValue", {{contract::kUserType, "admin"}}, nullptr,
+        RefusedFileCase{"AUserValue",
+                        {{contract::kUserType, "admin"}},
+                        nullptr,
                         "local.orvane.printers.vezel4.userType: it is neither public nor private"},
-        RefusedFileCase{"AKeyOfNoControl", {{"OVAdvancedSecurity", "true"}}, nullptr,
+        RefusedFileCase{"AKeyOfNoControl",
+                        {{"OVAdvancedSecurity", "true"}},
+                        nullptr,
                         "OVAdvancedSecurity: no panel has a control for it"},
-        RefusedFileCase{"APassword", {{contract::kSecureKey, "3132"}}, nullptr,
-                        "local.orvane.printers.vezel4.secureKey: a settings file holds no password"},
-        RefusedFileCase{"AnotherUsersFile", {},
+        RefusedFileCase{
+            "APassword",
+            {{contract::kSecureKey, "3132"}},
+            nullptr,
+            "local.orvane.printers.vezel4.secureKey: a settings file holds no password"},
+        RefusedFileCase{"AnotherUsersFile",
+                        {},
                         [](const auto& file) { chownOrFail(file, kNobody); },
-                        "is refused: it belongs to another user (uid 65534)", true},
-        RefusedFileCase{"AFileTheGroupMayWrite", {},
+                        "is refused: it belongs to another user (uid 65534)",
+                        true},
+        RefusedFileCase{"AFileTheGroupMayWrite",
+                        {},
                         [](const auto& file) { ::chmod(file.c_str(), 0620); },
                         "is refused: it may be written by group or others (mode 0620)"},
-        RefusedFileCase{"AFileAllMayWrite", {},
+        RefusedFileCase{"AFileAllMayWrite",
+                        {},
                         [](const auto& file) { ::chmod(file.c_str(), 0602); },
                         "is refused: it may be written by group or others (mode 0602)"},
-        RefusedFileCase{"AFolderAllMayWrite", {},
+        RefusedFileCase{"AFolderAllMayWrite",
+                        {},
                         [](const auto& file) { ::chmod(file.parent_path().c_str(), 0777); },
                         "is refused: its folder {folder} may be written by group or others "
                         "(mode 0777)"},
-        RefusedFileCase{"AFolderOfAnotherUser", {},
+        RefusedFileCase{"AFolderOfAnotherUser",
+                        {},
                         [](const auto& file) { chownOrFail(file.parent_path(), kNobody); },
                         "is refused: its folder {folder} belongs to another user (uid 65534)",
                         true},
-        RefusedFileCase{"TooLarge", {},
-                        [](const auto& file) { writeText(file, settingsXml(1, kMaxSettingsFileBytes)); },
-                        "is refused: it is larger than 1048576 bytes"},
-        RefusedFileCase{"TooManyKeys", {},
-                        [](const auto& file) { writeText(file, settingsXml(kMaxSettingsFileKeys, 0)); },
-                        "is refused: it has more than 10000 keys"},
-        RefusedFileCase{"AFifo", {},
+        RefusedFileCase{
+            "TooLarge",
+            {},
+            [](const auto& file) { writeText(file, settingsXml(1, kMaxSettingsFileBytes)); },
+            "is refused: it is larger than 1048576 bytes"},
+        RefusedFileCase{
+            "TooManyKeys",
+            {},
+            [](const auto& file) { writeText(file, settingsXml(kMaxSettingsFileKeys, 0)); },
+            "is refused: it has more than 10000 keys"},
+        RefusedFileCase{"AFifo",
+                        {},
                         [](const auto& file) {
                           std::filesystem::remove(file);
                           ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
@@ -357,7 +382,8 @@ TEST(SettingsFile, AStickyFolderAllMayWriteIsTrustedAndTopLevelStringsAreNotRead
   EXPECT_NE(dialog.settings().value(kPageToPaperMappingTypeKey), nullptr);
   ASSERT_TRUE((*started.dialog)->runPrintStep().mayPrint);
   const OptionList options = dialog.jobOptions(std::nullopt);
-  EXPECT_NE(std::find(options.begin(), options.end(), std::pair{std::string{"Fold"}, std::string{"None"}}),
+  EXPECT_NE(std::find(options.begin(), options.end(),
+                      std::pair{std::string{"Fold"}, std::string{"None"}}),
             options.end());
   for (const auto& [key, value] : options) EXPECT_NE(key, "OVAdvancedSecurity");
 }

@@ -50,7 +50,8 @@ Expected<DocumentHead, int> examine(int fd) {
   std::string head(contract::kMaxPrivateHeader + contract::kPrivateLinePrefix.size(), '\0');
   std::size_t filled = 0;
   while (filled < head.size()) {
-    const ssize_t got = ::pread(fd, head.data() + filled, head.size() - filled, static_cast<off_t>(filled));
+    const ssize_t got =
+        ::pread(fd, head.data() + filled, head.size() - filled, static_cast<off_t>(filled));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Unexpected{errno};
     if (got == 0) break;
@@ -58,8 +59,10 @@ Expected<DocumentHead, int> examine(int fd) {
   }
   const std::string_view bytes{head.data(), filled};
   const bool more = filled > contract::kMaxPrivateHeader;
-  return DocumentHead{documentKind(bytes), contract::privateBlockPlace(bytes.substr(0, contract::kMaxPrivateHeader), more),
-                      contract::findPrivateBlockLine(bytes) < contract::kMaxPrivateHeader};
+  return DocumentHead{
+      documentKind(bytes),
+      contract::privateBlockPlace(bytes.substr(0, contract::kMaxPrivateHeader), more),
+      contract::findPrivateBlockLine(bytes) < contract::kMaxPrivateHeader};
 }
 
 Refusal noPlace(std::string message) { return {Refusal::Kind::kNoPlace, std::move(message)}; }
@@ -68,11 +71,12 @@ Refusal noPlace(std::string message) { return {Refusal::Kind::kNoPlace, std::mov
 // before it: the filter would take the new one and leave the old one's lines out, so the
 // document printed would not be the one meant, and the old password texts would travel again.
 Refusal alreadyPrepared(const std::string& path) {
-  const std::string_view prefix = contract::kPrivateLinePrefix.substr(0, contract::kPrivateLinePrefix.size() - 1);
-  return {Refusal::Kind::kCarriesBlock, path + " already carries a private block (a line beginning \"" +
-                                            std::string{prefix} + "\" within its first " +
-                                            std::to_string(contract::kMaxPrivateHeader) +
-                                            " bytes): use the document it was prepared from"};
+  const std::string_view prefix =
+      contract::kPrivateLinePrefix.substr(0, contract::kPrivateLinePrefix.size() - 1);
+  return {Refusal::Kind::kCarriesBlock,
+          path + " already carries a private block (a line beginning \"" + std::string{prefix} +
+              "\" within its first " + std::to_string(contract::kMaxPrivateHeader) +
+              " bytes): use the document it was prepared from"};
 }
 
 // Why a document of `kind` without a place for the block is refused, for `purpose`.
@@ -80,45 +84,59 @@ Refusal refusalOf(DocumentKind kind, const std::string& path, Purpose purpose) {
   const bool print = purpose == Purpose::kPrint;
   switch (kind) {
     case DocumentKind::kDscPostScript:
-      return noPlace(path + " has a first line longer than " + std::to_string(contract::kMaxPrivateLine) +
-                     " bytes, or header comments longer than " + std::to_string(contract::kMaxPrivateHeaderWritten) +
+      return noPlace(path + " has a first line longer than " +
+                     std::to_string(contract::kMaxPrivateLine) +
+                     " bytes, or header comments longer than " +
+                     std::to_string(contract::kMaxPrivateHeaderWritten) +
                      (print ? std::string{kNotPrivately} : std::string{}));
     case DocumentKind::kPdf:
-      return noPlace(path + " is PDF: turn it into PostScript first (pdftops -level3 -origpagesizes " + path +
-                     " FILE.ps) and prepare that");
+      return noPlace(path +
+                     " is PDF: turn it into PostScript first (pdftops -level3 -origpagesizes " +
+                     path + " FILE.ps) and prepare that");
     case DocumentKind::kPostScript:
       if (print) {
-        return noPlace(path + " is PostScript without DSC comments (its first line does not begin \"%!PS-Adobe-\")" +
-                       std::string{kNotPrivately});
+        return noPlace(
+            path +
+            " is PostScript without DSC comments (its first line does not begin \"%!PS-Adobe-\")" +
+            std::string{kNotPrivately});
       }
       break;
     case DocumentKind::kOther:
-      if (print) return noPlace(path + " is neither PostScript nor PDF" + std::string{kNotPrivately});
+      if (print)
+        return noPlace(path + " is neither PostScript nor PDF" + std::string{kNotPrivately});
       break;
   }
-  return noPlace(path + " is not PostScript with DSC comments (its first line does not begin \"%!PS-Adobe-\"): "
-                        "CUPS would not hand the passwords to the filter");
+  return noPlace(
+      path +
+      " is not PostScript with DSC comments (its first line does not begin \"%!PS-Adobe-\"): "
+      "CUPS would not hand the passwords to the filter");
 }
 
 // The PostScript that pdftops makes of the PDF file `path`, in an unnamed temporary file read
 // from its start.
 Expected<File, Refusal> convertPdf(const std::string& path) {
-  const auto cannot = [](std::string message) { return Unexpected{Refusal{Refusal::Kind::kCannotConvert, std::move(message)}}; };
+  const auto cannot = [](std::string message) {
+    return Unexpected{Refusal{Refusal::Kind::kCannotConvert, std::move(message)}};
+  };
   File converted{std::tmpfile()};
   if (converted == nullptr) {
-    return cannot("cannot make a temporary file for the PostScript of a PDF document: " + why(errno));
+    return cannot("cannot make a temporary file for the PostScript of a PDF document: " +
+                  why(errno));
   }
-  const Expected<int, std::string> status = runProgram({.program = "pdftops",
-                                                        .arguments = {"pdftops", "-level3", "-origpagesizes", path, "-"},
-                                                        .environment = std::nullopt,
-                                                        .output = fileno(converted.get()),
-                                                        .input = nullptr});
+  const Expected<int, std::string> status =
+      runProgram({.program = "pdftops",
+                  .arguments = {"pdftops", "-level3", "-origpagesizes", path, "-"},
+                  .environment = std::nullopt,
+                  .output = fileno(converted.get()),
+                  .input = nullptr});
   if (!status) {
     return cannot(status.error() +
-                  " (a PDF document is turned into PostScript by pdftops, of poppler-utils, for a job with passwords)");
+                  " (a PDF document is turned into PostScript by pdftops, of poppler-utils, for a "
+                  "job with passwords)");
   }
   if (*status != 0) {
-    return cannot("pdftops could not turn " + path + " into PostScript (status " + std::to_string(*status) + ")");
+    return cannot("pdftops could not turn " + path + " into PostScript (status " +
+                  std::to_string(*status) + ")");
   }
   std::rewind(converted.get());
   return converted;
@@ -143,13 +161,18 @@ DocumentKind documentKind(std::string_view head) noexcept {
   return DocumentKind::kOther;
 }
 
-Expected<PreparedDocument, Refusal> PreparedDocument::open(const std::string& path, Purpose purpose) {
+Expected<PreparedDocument, Refusal> PreparedDocument::open(const std::string& path,
+                                                           Purpose purpose) {
   File file{std::fopen(path.c_str(), "rb")};
-  if (file == nullptr) return Unexpected{Refusal{Refusal::Kind::kCannotOpen, "cannot open " + path + ": " + why(errno)}};
+  if (file == nullptr)
+    return Unexpected{
+        Refusal{Refusal::Kind::kCannotOpen, "cannot open " + path + ": " + why(errno)}};
   if (purpose == Purpose::kAsItIs) return PreparedDocument{std::move(file), path, purpose};
 
   const Expected<DocumentHead, int> head = examine(fileno(file.get()));
-  if (!head) return Unexpected{Refusal{Refusal::Kind::kCannotRead, "cannot read " + path + ": " + why(head.error())}};
+  if (!head)
+    return Unexpected{
+        Refusal{Refusal::Kind::kCannotRead, "cannot read " + path + ": " + why(head.error())}};
   if (head->carriesBlock) return Unexpected{alreadyPrepared(path)};
   if (head->place) return PreparedDocument{std::move(file), path, purpose};
   if (head->kind == DocumentKind::kPdf && purpose == Purpose::kPrint) {
@@ -160,12 +183,16 @@ Expected<PreparedDocument, Refusal> PreparedDocument::open(const std::string& pa
   return Unexpected{refusalOf(head->kind, path, purpose)};
 }
 
-Expected<void, WriteFailure> PreparedDocument::write(std::string_view block, const cupsapi::DocumentWriter& write) const {
+Expected<void, WriteFailure> PreparedDocument::write(std::string_view block,
+                                                     const cupsapi::DocumentWriter& write) const {
   const int fd = fileno(file_.get());
   const auto cannotRead = [&](int error) {
-    return Unexpected{WriteFailure{WriteFailure::Kind::kCannotRead, "cannot read " + path_ + ": " + why(error)}};
+    return Unexpected{
+        WriteFailure{WriteFailure::Kind::kCannotRead, "cannot read " + path_ + ": " + why(error)}};
   };
-  const auto writerFailed = [] { return Unexpected{WriteFailure{WriteFailure::Kind::kWriterFailed, {}}}; };
+  const auto writerFailed = [] {
+    return Unexpected{WriteFailure{WriteFailure::Kind::kWriterFailed, {}}};
+  };
   std::string buffer(contract::kMaxPrivateHeader, '\0');
   const std::span<char> whole{buffer.data(), buffer.size()};
   Expected<std::size_t, int> got = readFully(fd, whole);
@@ -174,7 +201,8 @@ Expected<void, WriteFailure> PreparedDocument::write(std::string_view block, con
     const std::size_t head = *got;
     const auto place = contract::privateBlockPlace({buffer.data(), head}, head == buffer.size());
     if (!place) {
-      return Unexpected{WriteFailure{WriteFailure::Kind::kNoPlace, "the job's passwords cannot go into " + path_}};
+      return Unexpected{WriteFailure{WriteFailure::Kind::kNoPlace,
+                                     "the job's passwords cannot go into " + path_}};
     }
     const std::string inserted = insertion(*place, block);
     if (!write({buffer.data(), place->offset}) || !write({inserted.data(), inserted.size()}) ||

@@ -110,14 +110,15 @@ Expected<int, std::string> runProgram(const ProgramRun& run) {
   FileActions actions;
   Pipe input;
   if (run.input) {
-    if (input.ends[0] < 0) return Unexpected{"cannot make a pipe for " + run.program + ": " + std::strerror(errno)};
+    if (input.ends[0] < 0)
+      return Unexpected{"cannot make a pipe for " + run.program + ": " + std::strerror(errno)};
     ::posix_spawn_file_actions_adddup2(actions.get(), input.ends[0], STDIN_FILENO);
   }
   if (run.output >= 0) ::posix_spawn_file_actions_adddup2(actions.get(), run.output, STDOUT_FILENO);
 
   pid_t pid = 0;
-  const int failed = ::posix_spawnp(&pid, run.program.c_str(), actions.get(), nullptr, argv.data(),
-                                    envp.data());
+  const int failed =
+      ::posix_spawnp(&pid, run.program.c_str(), actions.get(), nullptr, argv.data(), envp.data());
   if (failed != 0) return Unexpected{"cannot run " + run.program + ": " + std::strerror(failed)};
   Expected<void, std::string> fed;
   if (run.input) {

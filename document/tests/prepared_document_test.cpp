@@ -20,14 +20,16 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kBlock =
-    *contract::privateBlock("t", {{"local.orvane.printers.vezel4.secureKey", std::string(288, '3')}});
+const std::string kBlock = *contract::privateBlock(
+    "t", {{"local.orvane.printers.vezel4.secureKey", std::string(288, '3')}});
 
 // A file of the test's own, removed with the object.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& bytes, const std::string& name = "document") {
-    path_ = (std::filesystem::temp_directory_path() / ("vezel4-document-" + std::to_string(::getpid()) + "-" + name)).string();
+    path_ = (std::filesystem::temp_directory_path() /
+             ("vezel4-document-" + std::to_string(::getpid()) + "-" + name))
+                .string();
     std::ofstream{path_, std::ios::binary} << bytes;
   }
   TemporaryFile(const TemporaryFile&) = delete;
@@ -44,7 +46,8 @@ struct Written {
   std::string bytes;
 };
 
-Written writeOut(const PreparedDocument& document, std::string_view block, std::size_t acceptBytes = SIZE_MAX) {
+Written writeOut(const PreparedDocument& document, std::string_view block,
+                 std::size_t acceptBytes = SIZE_MAX) {
   Written written;
   written.result = document.write(block, [&](std::span<const char> bytes) {
     if (written.bytes.size() + bytes.size() > acceptBytes) return false;
@@ -56,7 +59,8 @@ Written writeOut(const PreparedDocument& document, std::string_view block, std::
 
 Written prepared(const std::string& document, std::string_view block) {
   const TemporaryFile file{document};
-  Expected<PreparedDocument, Refusal> opened = PreparedDocument::open(file.path(), Purpose::kPrepare);
+  Expected<PreparedDocument, Refusal> opened =
+      PreparedDocument::open(file.path(), Purpose::kPrepare);
   EXPECT_TRUE(opened) << (opened ? "" : opened.error().message);
   if (!opened) return {};
   return writeOut(*opened, block);
@@ -64,8 +68,10 @@ Written prepared(const std::string& document, std::string_view block) {
 
 TEST(PreparedDocument, PutsTheBlockAfterTheHeaderCommentsAndCopiesTheRestWhole) {
   std::string body;
-  for (int i = 0; body.size() < 200'000; ++i) body += "%%Page: " + std::to_string(i) + "\nshowpage\n";
-  for (const std::string& header : {"%!PS-Adobe-3.0\n%%EndComments\n"s, "%!PS-Adobe-3.0\r\n%%EndComments\r\n"s}) {
+  for (int i = 0; body.size() < 200'000; ++i)
+    body += "%%Page: " + std::to_string(i) + "\nshowpage\n";
+  for (const std::string& header :
+       {"%!PS-Adobe-3.0\n%%EndComments\n"s, "%!PS-Adobe-3.0\r\n%%EndComments\r\n"s}) {
     const Written written = prepared(header + body, kBlock);
     EXPECT_TRUE(written.result);
     EXPECT_EQ(written.bytes, header + kBlock + body);
@@ -101,7 +107,8 @@ TEST(PreparedDocument, ClosesALastHeaderLineWithoutALineEnd) {
 // was prepared already, or had one pasted in: both tools refuse it, whatever else it is.
 TEST(PreparedDocument, RefusesADocumentThatCarriesABlockAlready) {
   const std::string header = "%!PS-Adobe-3.0\n%%EndComments\n";
-  const std::string line = std::string{contract::kPrivateLinePrefix} + "local.orvane.printers.vezel4.secureKey=3\n";
+  const std::string line =
+      std::string{contract::kPrivateLinePrefix} + "local.orvane.printers.vezel4.secureKey=3\n";
   const std::string filler = "%" + std::string(100, 'x') + "\n";
   std::string nearEnd = header;
   while (nearEnd.size() + filler.size() < contract::kMaxPrivateHeader) nearEnd += filler;
@@ -110,18 +117,22 @@ TEST(PreparedDocument, RefusesADocumentThatCarriesABlockAlready) {
       {"prepared", header + kBlock + "showpage\n"},
       {"among the header comments", "%!PS-Adobe-3.0\n" + kBlock + "%%EndComments\nshowpage\n"},
       {"a line of a block further on", header + "%%Page: 1 1\r" + line + "showpage\n"},
-      {"a line that begins 5 bytes before 64 KiB", nearEnd.substr(0, nearEnd.size() - 6) + "\r" + line},
+      {"a line that begins 5 bytes before 64 KiB",
+       nearEnd.substr(0, nearEnd.size() - 6) + "\r" + line},
       {"a PDF", "%PDF-1.4\n" + line},
   };
   for (const auto& [what, document] : cases) {
     for (const Purpose purpose : {Purpose::kPrepare, Purpose::kPrint}) {
       const TemporaryFile file{document};
-      const Expected<PreparedDocument, Refusal> opened = PreparedDocument::open(file.path(), purpose);
+      const Expected<PreparedDocument, Refusal> opened =
+          PreparedDocument::open(file.path(), purpose);
       ASSERT_FALSE(opened) << what;
       EXPECT_EQ(opened.error().kind, Refusal::Kind::kCarriesBlock) << what;
-      EXPECT_EQ(opened.error().message, file.path() + " already carries a private block (a line beginning "
-                                                      "\"%%Vezel4Private:\" within its first 65536 bytes): use the "
-                                                      "document it was prepared from");
+      EXPECT_EQ(opened.error().message,
+                file.path() +
+                    " already carries a private block (a line beginning "
+                    "\"%%Vezel4Private:\" within its first 65536 bytes): use the "
+                    "document it was prepared from");
     }
   }
   // Text that only quotes the prefix, and a block line that begins past the first 64 KiB, are the
@@ -136,7 +147,8 @@ TEST(PreparedDocument, SendsADocumentWithoutPasswordsAsItIs) {
   const std::string pdf = "%PDF-1.4\n" + std::string(100'000, 'x');
   for (const std::string& bytes : {pdf, ""s}) {
     const TemporaryFile file{bytes};
-    const Expected<PreparedDocument, Refusal> opened = PreparedDocument::open(file.path(), Purpose::kAsItIs);
+    const Expected<PreparedDocument, Refusal> opened =
+        PreparedDocument::open(file.path(), Purpose::kAsItIs);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->format(), "");
     const Written written = writeOut(*opened, "");
@@ -158,28 +170,36 @@ class Refused : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refused, SaysWhyInTheToolsOwnWords) {
   const TemporaryFile file{GetParam().bytes};
-  const Expected<PreparedDocument, Refusal> opened = PreparedDocument::open(file.path(), GetParam().purpose);
+  const Expected<PreparedDocument, Refusal> opened =
+      PreparedDocument::open(file.path(), GetParam().purpose);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error().kind, Refusal::Kind::kNoPlace);
   EXPECT_EQ(opened.error().message, file.path() + GetParam().message);
 }
 
-const std::string kPrivately = ": the job's passwords cannot travel in it privately, and are never sent as job options";
-const std::string kTooLong = " has a first line longer than 1023 bytes, or header comments longer than 32768";
+const std::string kPrivately =
+    ": the job's passwords cannot travel in it privately, and are never sent as job options";
+const std::string kTooLong =
+    " has a first line longer than 1023 bytes, or header comments longer than 32768";
 const std::string kNotDsc =
-    " is not PostScript with DSC comments (its first line does not begin \"%!PS-Adobe-\"): CUPS would not hand the "
+    " is not PostScript with DSC comments (its first line does not begin \"%!PS-Adobe-\"): CUPS "
+    "would not hand the "
     "passwords to the filter";
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, Refused,
     testing::Values(
-        RefusalCase{"printPostScriptWithoutDsc", "%!PS\nshowpage\n", Purpose::kPrint,
-                    " is PostScript without DSC comments (its first line does not begin \"%!PS-Adobe-\")" + kPrivately},
-        RefusalCase{"printOther", "\x1B%-12345X@PJL\n", Purpose::kPrint, " is neither PostScript nor PDF" + kPrivately},
+        RefusalCase{
+            "printPostScriptWithoutDsc", "%!PS\nshowpage\n", Purpose::kPrint,
+            " is PostScript without DSC comments (its first line does not begin \"%!PS-Adobe-\")" +
+                kPrivately},
+        RefusalCase{"printOther", "\x1B%-12345X@PJL\n", Purpose::kPrint,
+                    " is neither PostScript nor PDF" + kPrivately},
         RefusalCase{"printLongHeader",
-                    "%!PS-Adobe-3.0\n%%Title: (" + std::string(40'000, 't') + ")\n%%EndComments\n", Purpose::kPrint,
-                    kTooLong + kPrivately},
-        RefusalCase{"prepareLongFirstLine", "%!PS-Adobe-3.0 " + std::string(1100, 'x') + "\n%%EndComments\n",
+                    "%!PS-Adobe-3.0\n%%Title: (" + std::string(40'000, 't') + ")\n%%EndComments\n",
+                    Purpose::kPrint, kTooLong + kPrivately},
+        RefusalCase{"prepareLongFirstLine",
+                    "%!PS-Adobe-3.0 " + std::string(1100, 'x') + "\n%%EndComments\n",
                     Purpose::kPrepare, kTooLong},
         RefusalCase{"preparePostScriptWithoutDsc", "%!PS\nshowpage\n", Purpose::kPrepare, kNotDsc},
         RefusalCase{"prepareOther", "", Purpose::kPrepare, kNotDsc}),
@@ -187,10 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PreparedDocument, RefusesAPdfForPrepareWithTheCommandThatTurnsIt) {
   const TemporaryFile file{"%PDF-1.4\n%%EOF\n"};
-  const Expected<PreparedDocument, Refusal> opened = PreparedDocument::open(file.path(), Purpose::kPrepare);
+  const Expected<PreparedDocument, Refusal> opened =
+      PreparedDocument::open(file.path(), Purpose::kPrepare);
   ASSERT_FALSE(opened);
-  EXPECT_EQ(opened.error().message, file.path() + " is PDF: turn it into PostScript first (pdftops -level3 "
-                                                  "-origpagesizes " + file.path() + " FILE.ps) and prepare that");
+  EXPECT_EQ(opened.error().message, file.path() +
+                                        " is PDF: turn it into PostScript first (pdftops -level3 "
+                                        "-origpagesizes " +
+                                        file.path() + " FILE.ps) and prepare that");
 }
 
 // The smallest PDF of one empty page that pdftops reads.
@@ -212,14 +235,15 @@ std::string onePagePdf() {
     const std::string number = std::to_string(offset);
     pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
   }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return pdf;
 }
 
 TEST(PreparedDocument, PrintsAPdfAsThePostScriptOfPdftopsWithTheBlockInIt) {
   const TemporaryFile file{onePagePdf(), "document.pdf"};
-  const Expected<PreparedDocument, Refusal> opened = PreparedDocument::open(file.path(), Purpose::kPrint);
+  const Expected<PreparedDocument, Refusal> opened =
+      PreparedDocument::open(file.path(), Purpose::kPrint);
   ASSERT_TRUE(opened) << opened.error().message;
   EXPECT_EQ(opened->format(), "application/postscript");
   const Written written = writeOut(*opened, kBlock);
@@ -232,7 +256,8 @@ TEST(PreparedDocument, PrintsAPdfAsThePostScriptOfPdftopsWithTheBlockInIt) {
 }
 
 TEST(PreparedDocument, RefusesAFileThatCannotBeOpened) {
-  const Expected<PreparedDocument, Refusal> opened = PreparedDocument::open("/nonexistent/doc.ps", Purpose::kPrepare);
+  const Expected<PreparedDocument, Refusal> opened =
+      PreparedDocument::open("/nonexistent/doc.ps", Purpose::kPrepare);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error().kind, Refusal::Kind::kCannotOpen);
   EXPECT_EQ(opened.error().message, "cannot open /nonexistent/doc.ps: No such file or directory");
@@ -240,8 +265,10 @@ TEST(PreparedDocument, RefusesAFileThatCannotBeOpened) {
 
 TEST(PreparedDocument, StopsWhereTheWriterFails) {
   const TemporaryFile file{"%!PS-Adobe-3.0\n%%EndComments\n" + std::string(100'000, 'x')};
-  for (const auto& [block, accept] : {std::pair{std::string_view{}, 70'000U}, std::pair{std::string_view{kBlock}, 20U}}) {
-    const Expected<PreparedDocument, Refusal> opened = PreparedDocument::open(file.path(), Purpose::kPrepare);
+  for (const auto& [block, accept] :
+       {std::pair{std::string_view{}, 70'000U}, std::pair{std::string_view{kBlock}, 20U}}) {
+    const Expected<PreparedDocument, Refusal> opened =
+        PreparedDocument::open(file.path(), Purpose::kPrepare);
     ASSERT_TRUE(opened);
     const Written written = writeOut(*opened, block, accept);
     ASSERT_FALSE(written.result);

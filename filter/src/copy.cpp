@@ -22,7 +22,9 @@ constexpr std::size_t kPieceMax = kLineBufferSize - 1;
 // has ended), so that every candidate the scan reports has its whole pattern in the buffer.
 constexpr std::size_t kPatternTail = 8;
 
-bool contains(const char* text, const char* pattern) noexcept { return std::strstr(text, pattern) != nullptr; }
+bool contains(const char* text, const char* pattern) noexcept {
+  return std::strstr(text, pattern) != nullptr;
+}
 
 // The end-of-file rules on a piece of `length` (> 0) bytes, by its text (the bytes before the
 // first NUL). Returns whether the piece is written.
@@ -41,7 +43,8 @@ constexpr bool isLineEnd(char c) noexcept { return c == '\n' || c == '\r'; }
 std::uint32_t lineEndBits(const char* p) noexcept {
   const auto ends = [](const char* q) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
   };
   return ends(p) | (ends(p + 16) << 16U);
@@ -93,7 +96,8 @@ std::size_t pieceStart(const char* bytes, std::size_t floor, std::size_t at) noe
 // Offset just past the piece that starts at `start` and holds no line end before `from`
 // (start < from <= start + 1023), as psgets would cut it; 0 when the piece may go on past the
 // bytes read so far.
-std::size_t pieceEnd(std::span<const char> bytes, std::size_t start, std::size_t from, bool last) noexcept {
+std::size_t pieceEnd(std::span<const char> bytes, std::size_t start, std::size_t from,
+                     bool last) noexcept {
   const std::size_t limit = std::min(start + kPieceMax, bytes.size());
   const std::size_t lineEnd = lineEndFrom(bytes.data(), from, limit);
   if (lineEnd == limit) return start + kPieceMax <= bytes.size() || last ? limit : 0;
@@ -151,15 +155,18 @@ Words findWords(const char* p, std::size_t size) noexcept {
   std::uint64_t space = 0;
   std::uint64_t digits = 0;
   std::uint64_t points = 0;
-  const auto bits = [](__m128i found) { return static_cast<std::uint64_t>(_mm_movemask_epi8(found)); };
+  const auto bits = [](__m128i found) {
+    return static_cast<std::uint64_t>(_mm_movemask_epi8(found));
+  };
   for (unsigned k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     // White space as isspace has it: ' ' and '\t' to '\r' (the signed comparisons leave out
     // bytes from 0x80 on).
-    const __m128i controls =
-        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('\t' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('\r' + 1)));
+    const __m128i controls = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('\t' - 1)),
+                                           _mm_cmplt_epi8(v, _mm_set1_epi8('\r' + 1)));
     space |= bits(_mm_or_si128(controls, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) << (16 * k);
-    digits |= bits(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1))))
+    digits |= bits(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                 _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1))))
               << (16 * k);
     points |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))) << (16 * k);
   }
@@ -180,7 +187,8 @@ enum class Border {
 // word; nothing is taken when it does not follow), holds(word) and holdsStrokeName() (the text
 // from the reader's position on holds the word, or "ESPrs" and a line end, before any NUL).
 template <class Reader>
-Border borderRule(CopyState& state, Reader& in, std::span<char> line, std::size_t& length) noexcept {
+Border borderRule(CopyState& state, Reader& in, std::span<char> line,
+                  std::size_t& length) noexcept {
   const auto stop = [](detail::Conversion c) {
     return c == detail::Conversion::failed ? Border::unchanged : Border::unsure;
   };
@@ -210,16 +218,21 @@ class TextReader {
  public:
   TextReader(const char* p, const char* end) noexcept : p_(p), end_(end) {}
 
-  detail::Conversion number(float& value) noexcept { return detail::readNumberAhead(p_, end_, value); }
+  detail::Conversion number(float& value) noexcept {
+    return detail::readNumberAhead(p_, end_, value);
+  }
   bool literal(std::string_view word) noexcept {
     while (p_ != end_ && detail::isSpace(*p_)) ++p_;
-    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+        std::memcmp(p_, word.data(), word.size()) != 0) {
       return false;
     }
     p_ += word.size();
     return true;
   }
-  [[nodiscard]] bool holds(std::string_view word) const noexcept { return textHolds(p_, end_, word); }
+  [[nodiscard]] bool holds(std::string_view word) const noexcept {
+    return textHolds(p_, end_, word);
+  }
   [[nodiscard]] bool holdsStrokeName() const noexcept { return textHoldsStrokeName(p_, end_); }
 
  private:
@@ -247,7 +260,9 @@ class WordReader {
     std::size_t first = 0;
     std::size_t last = 0;
     rest.next(first, last);
-    if (last - first + 1 != word.size() || std::memcmp(piece_ + first, word.data(), word.size()) != 0) return false;
+    if (last - first + 1 != word.size() ||
+        std::memcmp(piece_ + first, word.data(), word.size()) != 0)
+      return false;
     words_ = rest;
     first_ = first;
     last_ = last;
@@ -263,7 +278,9 @@ class WordReader {
       rest.next(first, last);
       if (words_.numeric(first, last) && rest.starts != 0) {
         rest.next(first, last);
-        if (last - first + 1 == word.size() && std::memcmp(piece_ + first, word.data(), word.size()) == 0) return true;
+        if (last - first + 1 == word.size() &&
+            std::memcmp(piece_ + first, word.data(), word.size()) == 0)
+          return true;
       }
     }
     return textHolds(after(), end_, word);
@@ -280,7 +297,8 @@ class WordReader {
     const std::uint64_t word = Words::span(first_, last_);
     const std::uint64_t points = word & words_.points;
     if ((points & (points - 1U)) != 0 || (word & words_.digits) == 0) return false;
-    const std::size_t point = points != 0 ? static_cast<std::size_t>(__builtin_ctzll(points)) - first_ : length;
+    const std::size_t point =
+        points != 0 ? static_cast<std::size_t>(__builtin_ctzll(points)) - first_ : length;
     return detail::readShortDecimal(piece_ + first_, length, point, value);
   }
 
@@ -296,8 +314,8 @@ class WordReader {
 // copying it, with the result of the plain rule (adjustBorder). A piece whose first bytes
 // cannot start a number is left at once; short pieces that start with a digit or a point (the
 // spooler's lines) are read word by word.
-Border adjustBorderInPlace(CopyState& state, const char* piece, std::size_t size, std::span<char> line,
-                           std::size_t& length) noexcept {
+Border adjustBorderInPlace(CopyState& state, const char* piece, std::size_t size,
+                           std::span<char> line, std::size_t& length) noexcept {
   const char* const end = piece + size;
   const char* first = piece;
   while (first != end && detail::isSpace(*first)) ++first;
@@ -305,7 +323,8 @@ Border adjustBorderInPlace(CopyState& state, const char* piece, std::size_t size
 #if defined(__SSE2__)
   if (size <= 64 && ((*first >= '0' && *first <= '9') || *first == '.')) {
     WordReader words{piece, size};
-    if (const Border border = borderRule(state, words, line, length); border != Border::unsure) return border;
+    if (const Border border = borderRule(state, words, line, length); border != Border::unsure)
+      return border;
   }
 #endif
   TextReader text{first, end};
@@ -320,15 +339,18 @@ Outcome applyRules(CopyState& state, const char* piece, std::size_t size, std::s
                    std::size_t& length) noexcept {
   if (state.borders) {
     switch (adjustBorderInPlace(state, piece, size, line, length)) {
-      case Border::rewritten: return Outcome::rewrite;
-      case Border::unchanged: break;
+      case Border::rewritten:
+        return Outcome::rewrite;
+      case Border::unchanged:
+        break;
       case Border::unsure: {
         // The plain loop's own steps, on a copy of the piece as psgets would have stored it.
         std::memcpy(line.data(), piece, size);
         line[size] = '\0';
         length = size;
         if (!processLine(state, line, length)) return Outcome::drop;
-        return length == size && std::memcmp(line.data(), piece, size) == 0 ? Outcome::keep : Outcome::rewrite;
+        return length == size && std::memcmp(line.data(), piece, size) == 0 ? Outcome::keep
+                                                                            : Outcome::rewrite;
       }
     }
   }
@@ -342,7 +364,8 @@ void adjustBorder(CopyState& state, std::span<char> line, std::size_t& length) n
   if (contains(text, "translate") && contains(text, "scale")) {
     // A line that only looks like a transformation (a procedure definition, say) must not leave
     // a scale the stroke adjustment cannot divide by.
-    if (const auto scale = detail::readTransformScale(text); scale && *scale != 0.0F) state.scale = *scale;
+    if (const auto scale = detail::readTransformScale(text); scale && *scale != 0.0F)
+      state.scale = *scale;
   }
   if (contains(text, "ESPrs\n") || contains(text, "ESPrs\r")) {
     const auto stroke = detail::readStroke(text);
@@ -388,11 +411,14 @@ class BlockCopy {
   // input, or `limit` when it got there; `patternsChanged` is set when it stopped because a
   // piece armed the Ctrl-D rule (the scan then goes on at the returned offset).
   std::size_t scan(std::size_t from, std::size_t limit, bool& patternsChanged) noexcept {
-    const detail::ScanPatterns patterns{!state_.endOfFileSeen, state_.endOfFileSeen, state_.borders};
+    const detail::ScanPatterns patterns{!state_.endOfFileSeen, state_.endOfFileSeen,
+                                        state_.borders};
     resume_ = kNowhere;
     wait_ = kNowhere;
-    const detail::CandidateVisitor visitor{
-        [](void* self, std::size_t at) noexcept { return static_cast<BlockCopy*>(self)->visit(at); }, this};
+    const detail::CandidateVisitor visitor{[](void* self, std::size_t at) noexcept {
+                                             return static_cast<BlockCopy*>(self)->visit(at);
+                                           },
+                                           this};
     detail::visitCandidates(bytes_.data(), from, limit, patterns, visitor);
     patternsChanged = resume_ != kNowhere;
     if (patternsChanged) return resume_;
@@ -402,7 +428,8 @@ class BlockCopy {
   // Hands on the bytes before the piece that holds bytes[at] (or all of them) and returns their
   // number: the caller consumes them.
   std::size_t passUpTo(std::size_t at) noexcept {
-    const std::size_t cut = at < bytes_.size() ? pieceStart(bytes_.data(), floor_, at) : bytes_.size();
+    const std::size_t cut =
+        at < bytes_.size() ? pieceStart(bytes_.data(), floor_, at) : bytes_.size();
     out_.putInPlace(bytes_.subspan(passed_, cut - passed_));
     return cut;
   }
@@ -455,7 +482,8 @@ void copyJob(InputStream& input, Output& out, CopyState& state, const CancelFlag
     // A cancelled job ends where its input has come to: what was read is still written, by the
     // same rules, before the caller closes the PJL job.
     const bool last = input.ended() || (cancel != nullptr && *cancel != 0);
-    const std::size_t limit = last ? bytes.size() : (bytes.size() > kPatternTail ? bytes.size() - kPatternTail : 0);
+    const std::size_t limit =
+        last ? bytes.size() : (bytes.size() > kPatternTail ? bytes.size() - kPatternTail : 0);
     block.start(bytes, last);
     std::size_t wait = std::max(scanned, limit);
     for (bool patternsChanged = true; patternsChanged && scanned < limit;) {

@@ -18,7 +18,9 @@
 namespace vezel4::filter {
 namespace {
 
-bool cancelled(const FilterConfig& config) noexcept { return config.cancel != nullptr && *config.cancel != 0; }
+bool cancelled(const FilterConfig& config) noexcept {
+  return config.cancel != nullptr && *config.cancel != 0;
+}
 
 bool bordersRequested(const cupsapi::JobOptions& options) noexcept {
   return detail::equalsIgnoringCase(options.get(option::kBorder), "true");
@@ -32,8 +34,8 @@ void putTrailer(Output& out) {
 
 // The header phase of input that brings its own PJL envelope: the envelope's lines pass, except
 // "@PJL JOB NAME" lines and block lines, up to the language switch, before which the header goes.
-void copyEnvelope(InputStream& input, Output& out, const cupsapi::JobOptions& options, const HeaderSettings& settings,
-                  BlockLineFilter& lines) {
+void copyEnvelope(InputStream& input, Output& out, const cupsapi::JobOptions& options,
+                  const HeaderSettings& settings, BlockLineFilter& lines) {
   std::array<char, kLineBufferSize> line{};
   while (out.error() == 0) {
     const std::uint64_t at = input.position();
@@ -63,13 +65,16 @@ class Run {
     if (arguments.size() == 6) {
       const std::string path{arguments[5]};
       file = FileSource::open(path.c_str(), config_.cancel);
-      if (!*file) return fail(std::string{"ERROR: unable to open print file.: "} + std::strerror(file->error()));
+      if (!*file)
+        return fail(std::string{"ERROR: unable to open print file.: "} +
+                    std::strerror(file->error()));
       source = &**file;
     }
     cupsapi::JobOptions options{std::string{arguments[4]}.c_str()};
     const cupsapi::PpdFile ppd = cupsapi::openPpd(ppdPath);
     if (!ppd) {
-      return fail(std::string{"ERROR: ppeOpenFile("} + (ppdPath != nullptr ? ppdPath : "PPD not set") + ")");
+      return fail(std::string{"ERROR: ppeOpenFile("} +
+                  (ppdPath != nullptr ? ppdPath : "PPD not set") + ")");
     }
     cupsapi::markDefaults(*ppd);
     cupsapi::markOptions(*ppd, options);
@@ -147,7 +152,7 @@ class Run {
   // The exit status when reading stopped for another reason than the end of the job, or -1.
   int endOfInput(InputStream& input, Output& out, bool jobOpen) {
     if (cancelled(config_) || input.error() == ECANCELED) {
-      if (jobOpen) putTrailer(out);  // leave the device outside any PJL job
+      if (jobOpen) putTrailer(out);    // leave the device outside any PJL job
       static_cast<void>(out.flush());  // whether the trailer got out is cancelledJob's report
       return cancelledJob(out, jobOpen);
     }
@@ -164,7 +169,8 @@ class Run {
     const WriteResult written = out.flush();
     if (cancelled(config_)) return cancelledJob(out, true);  // the cancel came while the job ended
     if (written) return 0;
-    return fail(std::string{"ERROR: unable to write print data: "} + std::strerror(written.error()));
+    return fail(std::string{"ERROR: unable to write print data: "} +
+                std::strerror(written.error()));
   }
 
   // A cancel is the spooler's own doing: it is logged, never reported as the job's error, even
@@ -175,7 +181,8 @@ class Run {
     } else if (out.error() == 0) {
       report("DEBUG: OVVezel4Filter: job cancelled, PJL job closed");
     } else {
-      report(std::string{"DEBUG: OVVezel4Filter: job cancelled, PJL job not closed: "} + std::strerror(out.error()));
+      report(std::string{"DEBUG: OVVezel4Filter: job cancelled, PJL job not closed: "} +
+             std::strerror(out.error()));
     }
     return 1;
   }
@@ -186,8 +193,8 @@ class Run {
 
 }  // namespace
 
-int runFilter(std::span<const std::string_view> arguments, const char* ppdPath, FilterStreams streams,
-              const FilterConfig& config) {
+int runFilter(std::span<const std::string_view> arguments, const char* ppdPath,
+              FilterStreams streams, const FilterConfig& config) {
   return Run{streams, config}(arguments, ppdPath);
 }
 

@@ -9,7 +9,9 @@ namespace {
 constexpr std::align_val_t kPage{4096};
 }
 
-void InputStream::AlignedDelete::operator()(char* p) const noexcept { ::operator delete[](p, kPage); }
+void InputStream::AlignedDelete::operator()(char* p) const noexcept {
+  ::operator delete[](p, kPage);
+}
 
 InputStream::InputStream(ByteSource& source, std::size_t blockSize)
     : source_(source),
@@ -73,7 +75,8 @@ std::optional<std::size_t> psgets(std::span<char> line, InputStream& input) noex
     const std::span<const char> bytes = input.available();
     const std::size_t room = std::min(bytes.size(), max - stored);
     const char* end = findLineEnd(bytes.data(), room);
-    const std::size_t take = end != nullptr ? static_cast<std::size_t>(end - bytes.data()) + 1 : room;
+    const std::size_t take =
+        end != nullptr ? static_cast<std::size_t>(end - bytes.data()) + 1 : room;
     std::memcpy(line.data() + stored, bytes.data(), take);
     stored += take;
     input.consume(take);

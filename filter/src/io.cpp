@@ -58,7 +58,8 @@ Expected<FileSource, int> FileSource::open(const char* path, const CancelFlag* c
   return FileSource{fd, cancel};
 }
 
-FileSource::FileSource(FileSource&& other) noexcept : fd_(std::exchange(other.fd_, -1)), cancel_(other.cancel_) {}
+FileSource::FileSource(FileSource&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), cancel_(other.cancel_) {}
 
 FileSource& FileSource::operator=(FileSource&& other) noexcept {
   if (this != &other) {
@@ -89,14 +90,16 @@ WriteResult FdSink::write(std::span<const char> bytes) noexcept {
       bytes = bytes.subspan(static_cast<std::size_t>(n));
       continue;
     }
-    if (n == 0) return Unexpected{EIO};  // a regular file or pipe never takes zero bytes of a non-empty write
+    if (n == 0)
+      return Unexpected{EIO};  // a regular file or pipe never takes zero bytes of a non-empty write
     if (const int error = errno; !retryWrite(fd_, error)) return Unexpected{error};
   }
   return {};
 }
 
 WriteResult FdSink::writeRuns(std::span<const std::span<const char>> runs) noexcept {
-  constexpr std::size_t kBatch = Output::kMaxRuns;  // one write for what Output gathers; IOV_MAX is 1024
+  constexpr std::size_t kBatch =
+      Output::kMaxRuns;    // one write for what Output gathers; IOV_MAX is 1024
   std::size_t next = 0;    // the first run not completely written
   std::size_t offset = 0;  // what of it is written
   while (next < runs.size()) {
@@ -106,7 +109,8 @@ WriteResult FdSink::writeRuns(std::span<const std::span<const char>> runs) noexc
       const std::size_t skip = i == next ? offset : 0;
       if (runs[i].size() == skip) continue;
       // writev only reads through iov_base.
-      vectors[static_cast<std::size_t>(count++)] = {const_cast<char*>(runs[i].data() + skip), runs[i].size() - skip};
+      vectors[static_cast<std::size_t>(count++)] = {const_cast<char*>(runs[i].data() + skip),
+                                                    runs[i].size() - skip};
     }
     if (count == 0) return {};
     const ssize_t n = ::writev(fd_, vectors.data(), count);

@@ -30,8 +30,8 @@ using contract::TypedFieldOption;
 using detail::equalsIgnoringCase;
 
 // The PPD options of the job controls, whose queue defaults a job without them takes.
-constexpr std::array<const char*, 3> kControlOptions{option::kWaitMode, contract::kPrivateUser.option,
-                                                     contract::kAccountTrack.option};
+constexpr std::array<const char*, 3> kControlOptions{
+    option::kWaitMode, contract::kPrivateUser.option, contract::kAccountTrack.option};
 
 // The mode of a WaitMode value the header knows (contract::kOutputModes), or null; a queue's PPD
 // may add others, which print at once.
@@ -45,7 +45,8 @@ struct MediaAttribute {
   const char* attribute;
   const char* option;
 };
-constexpr std::array<MediaAttribute, 2> kMediaAttributes{{{"media-source", "InputSlot"}, {"media-type", "MediaType"}}};
+constexpr std::array<MediaAttribute, 2> kMediaAttributes{
+    {{"media-source", "InputSlot"}, {"media-type", "MediaType"}}};
 
 // printer-resolution as cupsd hands it on ("1200x1200dpi"), which the queue's option
 // contract::kRequestedResolution takes, and the device's own resolution option.
@@ -83,13 +84,15 @@ const SecurityField& fieldOf(const char* key) { return *contract::findSecurityFi
 std::string charactersTaken(const SecurityField& field) {
   switch (field.type) {
     case CharacterType::kAscii:
-      return "it takes ASCII letters, digits, blanks and punctuation but the quotation mark and the plus sign";
+      return "it takes ASCII letters, digits, blanks and punctuation but the quotation mark and "
+             "the plus sign";
     case CharacterType::kNumeric:
       return "it takes the digits 0-9 only";
     case CharacterType::kWide:
       break;
   }
-  return "it takes every character but control characters, the line and paragraph separators, the quotation "
+  return "it takes every character but control characters, the line and paragraph separators, the "
+         "quotation "
          "mark and the plus sign";
 }
 
@@ -113,8 +116,8 @@ std::optional<std::string> fieldProblem(const SecurityField& field, std::string_
   }
   const std::string limit = std::to_string(field.maxWidth);
   if (field.password) return "is longer than the field's " + limit + " characters";
-  return "is " + std::to_string(contract::widthOfUtf8(text).value_or(0)) + " wide, the field takes " + limit +
-         " (a wide character counts 2)";
+  return "is " + std::to_string(contract::widthOfUtf8(text).value_or(0)) +
+         " wide, the field takes " + limit + " (a wide character counts 2)";
 }
 
 // The bytes of a PIN as the client sent them. job-password is an octet string: cupsd hands one
@@ -128,7 +131,8 @@ std::string pinBytes(std::string_view pin) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
   };
-  if (pin.size() < 4 || pin.size() % 2 != 0 || !pin.starts_with('<') || !pin.ends_with('>')) return std::string{pin};
+  if (pin.size() < 4 || pin.size() % 2 != 0 || !pin.starts_with('<') || !pin.ends_with('>'))
+    return std::string{pin};
   std::string bytes;
   bool unprintable = false;
   for (std::size_t i = 1; i + 1 < pin.size(); i += 2) {
@@ -171,7 +175,8 @@ class Resolver {
 
   void takeQueueDefaults() {
     std::vector<const char*> keywords(kControlOptions.begin(), kControlOptions.end());
-    for (const TypedFieldOption& typed : contract::kTypedFieldOptions) keywords.push_back(typed.option);
+    for (const TypedFieldOption& typed : contract::kTypedFieldOptions)
+      keywords.push_back(typed.option);
     for (const char* keyword : keywords) {
       if (options_.get(keyword) || cupsapi::findOption(ppd_, keyword) == nullptr) continue;
       const std::string name = std::string{"Default"} + keyword;
@@ -186,15 +191,16 @@ class Resolver {
       options_.add(option::kJobName, std::string{identity_.title}.c_str());
     }
     if (!options_.get(option::kLoginName) && !identity_.user.empty()) {
-      const std::string name = accountFullName(identity_.user).value_or(std::string{identity_.user});
+      const std::string name =
+          accountFullName(identity_.user).value_or(std::string{identity_.user});
       options_.add(option::kLoginName, name.c_str());
     }
   }
 
   // The Security page's form of `text` for `field`; a refusal when a password cannot be
   // encrypted.
-  std::optional<std::string> encode(const SecurityField& field, const std::string& text, std::string_view what,
-                                    std::string& encoded) {
+  std::optional<std::string> encode(const SecurityField& field, const std::string& text,
+                                    std::string_view what, std::string& encoded) {
     // An empty field is stored as the empty text, unencoded and unencrypted.
     if (text.empty() || !field.password) {
       encoded = codec::OVCFStringEncode(text).value_or(std::string{});
@@ -203,10 +209,11 @@ class Resolver {
     if (!keyTable_) keyTable_ = codec::installedKeyTable();
     if (!*keyTable_) {
       // The reason may quote the provisioning file, key material included.
-      return refusal(what, "the password key table cannot be used (vezel4-codec encode-password shows why)");
+      return refusal(
+          what, "the password key table cannot be used (vezel4-codec encode-password shows why)");
     }
-    encoded = *codec::OVCFStringEncodeWithEncrypt(text, contract::kPasswordKeyId, contract::kPasswordKeySubId,
-                                                  **keyTable_);
+    encoded = *codec::OVCFStringEncodeWithEncrypt(text, contract::kPasswordKeyId,
+                                                  contract::kPasswordKeySubId, **keyTable_);
     return std::nullopt;
   }
 
@@ -216,17 +223,22 @@ class Resolver {
       if (!raw || equalsIgnoringCase(*raw, "None")) continue;
       const SecurityField& field = fieldOf(typed.fieldKey);
       if (!startsWithIgnoringCase(*raw, "Custom.")) {
-        return refusal(typed.option, std::string{"must be None or Custom.TEXT with the text as typed (for example "} +
-                                         typed.option + "=Custom." + (field.type == CharacterType::kNumeric ? "42" : "1234") + ")");
+        return refusal(
+            typed.option,
+            std::string{"must be None or Custom.TEXT with the text as typed (for example "} +
+                typed.option + "=Custom." +
+                (field.type == CharacterType::kNumeric ? "42" : "1234") + ")");
       }
       if (options_.get(typed.fieldKey)) continue;  // the Security page's own value wins
       const std::optional<std::string> text = OVUTF8Normalize(std::string_view{*raw}.substr(7));
       if (!text) return refusal(typed.option, "is not UTF-8 text");
       if (auto problem = fieldProblem(field, *text)) return refusal(typed.option, *problem);
       std::string encoded;
-      if (auto problem = encode(field, withoutLeadingZeros(field, *text), typed.option, encoded)) return problem;
+      if (auto problem = encode(field, withoutLeadingZeros(field, *text), typed.option, encoded))
+        return problem;
       options_.add(typed.fieldKey, encoded.c_str());
-      if (std::string_view{typed.fieldKey} == option::kUserName && !options_.get(option::kUserType)) {
+      if (std::string_view{typed.fieldKey} == option::kUserName &&
+          !options_.get(option::kUserType)) {
         options_.add(option::kUserType, "private");
       }
     }
@@ -243,24 +255,31 @@ class Resolver {
   std::optional<std::string> takeJobPassword() {
     const std::optional<std::string> pin = value(kJobPassword);
     if (!pin) return std::nullopt;
-    if (const auto encryption = value(kJobPasswordEncryption); encryption && !equalsIgnoringCase(*encryption, "none")) {
+    if (const auto encryption = value(kJobPasswordEncryption);
+        encryption && !equalsIgnoringCase(*encryption, "none")) {
       return refusal(kJobPasswordEncryption, shown(*encryption) +
-                                                 ": only a PIN sent unencrypted (none) can become the secure print password");
+                                                 ": only a PIN sent unencrypted (none) can become "
+                                                 "the secure print password");
     }
     if (isBoxMode(options_.get(option::kWaitMode))) {
       return refusal(kJobPassword, "a PIN makes the job secure print, which WaitMode=" +
-                                       shown(*value(option::kWaitMode)) + " (a document box) cannot be");
+                                       shown(*value(option::kWaitMode)) +
+                                       " (a document box) cannot be");
     }
     const SecurityField& password = fieldOf(option::kSecureKey);
     if (pin->empty()) return refusal(kJobPassword, "the PIN is empty");
-    if (auto problem = fieldProblem(password, pinBytes(*pin))) return refusal(kJobPassword, "the PIN " + *problem);
+    if (auto problem = fieldProblem(password, pinBytes(*pin)))
+      return refusal(kJobPassword, "the PIN " + *problem);
     if (!options_.get(option::kSecureName)) {
       const std::string user{identity_.user};
       if (user.empty() || fieldProblem(fieldOf(option::kSecureName), user)) {
-        return refusal(kJobPassword, "secure print needs an identifier, and the job's user name does not fit the field: "
-                                     "give one with OVSecureID=Custom.ID");
+        return refusal(
+            kJobPassword,
+            "secure print needs an identifier, and the job's user name does not fit the field: "
+            "give one with OVSecureID=Custom.ID");
       }
-      options_.add(option::kSecureName, codec::OVCFStringEncode(user).value_or(std::string{}).c_str());
+      options_.add(option::kSecureName,
+                   codec::OVCFStringEncode(user).value_or(std::string{}).c_str());
     }
     if (!options_.get(option::kSecureKey)) {
       std::string encoded;
@@ -279,7 +298,8 @@ class Resolver {
     }
     const std::optional<std::string> text = codec::OVCFStringDecode(encoded);
     if (!text) return refusal(key, "does not decode to UTF-8 text");
-    if (auto problem = fieldProblem(fieldOf(key), *text)) return refusal(key, "decodes to a text that " + *problem);
+    if (auto problem = fieldProblem(fieldOf(key), *text))
+      return refusal(key, "decodes to a text that " + *problem);
     return std::nullopt;
   }
 
@@ -287,7 +307,8 @@ class Resolver {
   std::optional<std::string> checkPasswordText(const char* key) const {
     const std::optional<std::string> text = value(key);
     if (!text || text->empty()) return std::nullopt;
-    if (text->size() != codec::kPasswordTextLength || codec::findNonPasswordTextPair(*text) != std::string::npos) {
+    if (text->size() != codec::kPasswordTextLength ||
+        codec::findNonPasswordTextPair(*text) != std::string::npos) {
       return refusal(key, "is not a password text (vezel4-codec encode-password makes it)");
     }
     return std::nullopt;
@@ -295,15 +316,17 @@ class Resolver {
 
   // A required field of an active mode or feature: present, not empty, of its field, and not 0
   // when its field refuses 0.
-  std::optional<std::string> checkRequired(const SecurityField& field, std::string_view feature) const {
+  std::optional<std::string> checkRequired(const SecurityField& field,
+                                           std::string_view feature) const {
     const std::optional<std::string> encoded = value(field.key);
     if (!encoded || encoded->empty()) {
-      return refusal(feature, "needs " + std::string{field.what} + ", " + std::string{field.typedOption} + " (or " +
-                                  field.key + ")");
+      return refusal(feature, "needs " + std::string{field.what} + ", " +
+                                  std::string{field.typedOption} + " (or " + field.key + ")");
     }
     if (auto problem = checkEncoded(field.key)) return problem;
     if (!field.zeroRefused.empty() &&
-        codec::OVCFStringDecode(*encoded).value_or(std::string{}).find_first_not_of('0') == std::string::npos) {
+        codec::OVCFStringDecode(*encoded).value_or(std::string{}).find_first_not_of('0') ==
+            std::string::npos) {
       return refusal(feature, field.zeroRefused);
     }
     return std::nullopt;
@@ -330,7 +353,8 @@ class Resolver {
     const std::optional<std::string> mode = value(option::kWaitMode);
     if (!mode) return std::nullopt;
     if (!isOutputMode(*mode)) {
-      return refusal(option::kWaitMode, shown(*mode) + " is no output mode of this printer (" + outputModes() + ")");
+      return refusal(option::kWaitMode,
+                     shown(*mode) + " is no output mode of this printer (" + outputModes() + ")");
     }
     const OutputMode* known = knownMode(*mode);
     if (known == nullptr) return std::nullopt;
@@ -363,7 +387,8 @@ class Resolver {
     if (!equalsIgnoringCase(*type, "private")) {
       return refusal(option::kUserType, shown(*type) + " is neither public nor private");
     }
-    return checkFields(feature.required, feature.taken, std::string{feature.option} + " with a private user");
+    return checkFields(feature.required, feature.taken,
+                       std::string{feature.option} + " with a private user");
   }
 
   // Standard job attributes that would otherwise print as something else than asked, silently:
@@ -374,25 +399,32 @@ class Resolver {
   [[nodiscard]] std::optional<std::string> checkStandardRequests() const {
     for (const auto& [attribute, option] : kMediaAttributes) {
       if (const auto asked = value(attribute); asked && !options_.get(option)) {
-        return refusal(attribute, shown(*asked) + " reaches this printer only inside media-col, or as the option " +
-                                      option + " (lp -o " + option + "=CHOICE; lpoptions -l lists the choices)");
+        return refusal(
+            attribute,
+            shown(*asked) + " reaches this printer only inside media-col, or as the option " +
+                option + " (lp -o " + option + "=CHOICE; lpoptions -l lists the choices)");
       }
     }
     const std::optional<std::string> asked = value(kPrinterResolution);
     const ppd_option_t* requested = cupsapi::findOption(ppd_, contract::kRequestedResolution);
     if (!asked || requested == nullptr) return std::nullopt;
-    const std::span<const ppd_choice_t> choices{requested->choices, static_cast<std::size_t>(requested->num_choices)};
-    if (std::none_of(choices.begin(), choices.end(),
-                     [&](const ppd_choice_t& choice) { return *asked == choice.choice && *asked != "None"; })) {
+    const std::span<const ppd_choice_t> choices{requested->choices,
+                                                static_cast<std::size_t>(requested->num_choices)};
+    if (std::none_of(choices.begin(), choices.end(), [&](const ppd_choice_t& choice) {
+          return *asked == choice.choice && *asked != "None";
+        })) {
       std::string offered;
       for (const ppd_choice_t& choice : choices) {
-        if (std::string_view{choice.choice} != "None") offered += (offered.empty() ? "" : ", ") + std::string{choice.choice};
+        if (std::string_view{choice.choice} != "None")
+          offered += (offered.empty() ? "" : ", ") + std::string{choice.choice};
       }
-      return refusal(kPrinterResolution, shown(*asked) + " is no resolution of this printer (" + offered + ")");
+      return refusal(kPrinterResolution,
+                     shown(*asked) + " is no resolution of this printer (" + offered + ")");
     }
     if (const auto named = value(kResolution); named && ippResolution(*named) != *asked) {
-      return refusal(kPrinterResolution, shown(*asked) + " differs from " + kResolution + "=" + shown(*named) +
-                                             " (set by the job or as a default of the queue): ask for one of them");
+      return refusal(kPrinterResolution,
+                     shown(*asked) + " differs from " + kResolution + "=" + shown(*named) +
+                         " (set by the job or as a default of the queue): ask for one of them");
     }
     return std::nullopt;
   }
@@ -404,24 +436,29 @@ class Resolver {
     return choice.substr(0, digits) + "x" + choice;
   }
 
-  [[nodiscard]] const ppd_option_t* waitModeOption() const { return cupsapi::findOption(ppd_, option::kWaitMode); }
+  [[nodiscard]] const ppd_option_t* waitModeOption() const {
+    return cupsapi::findOption(ppd_, option::kWaitMode);
+  }
 
   [[nodiscard]] bool isOutputMode(std::string_view mode) const {
     if (knownMode(mode) != nullptr) return true;
     const ppd_option_t* choices = waitModeOption();
-    return choices != nullptr && std::any_of(choices->choices, choices->choices + choices->num_choices,
-                                             [&](const ppd_choice_t& choice) { return mode == choice.choice; });
+    return choices != nullptr &&
+           std::any_of(choices->choices, choices->choices + choices->num_choices,
+                       [&](const ppd_choice_t& choice) { return mode == choice.choice; });
   }
 
   [[nodiscard]] std::string outputModes() const {
     std::string list;
     if (const ppd_option_t* choices = waitModeOption()) {
-      for (const ppd_choice_t& choice : std::span{choices->choices, static_cast<std::size_t>(choices->num_choices)}) {
+      for (const ppd_choice_t& choice :
+           std::span{choices->choices, static_cast<std::size_t>(choices->num_choices)}) {
         list += (list.empty() ? "" : ", ") + std::string{choice.choice};
       }
     }
     if (list.empty()) {
-      for (const OutputMode& mode : contract::kOutputModes) list += (list.empty() ? "" : ", ") + std::string{mode.value};
+      for (const OutputMode& mode : contract::kOutputModes)
+        list += (list.empty() ? "" : ", ") + std::string{mode.value};
     }
     return list;
   }
@@ -440,8 +477,8 @@ std::optional<std::string> accountFullName(std::string_view login) {
   std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384U);
   passwd entry{};
   passwd* found = nullptr;
-  if (::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_gecos == nullptr) {
+  if (::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_gecos == nullptr) {
     return std::nullopt;
   }
   const std::string_view gecos{found->pw_gecos};
@@ -450,7 +487,8 @@ std::optional<std::string> accountFullName(std::string_view login) {
   return std::string{fullName};
 }
 
-Expected<cupsapi::JobOptions, std::string> resolveJobControls(const cupsapi::JobOptions& job, ppd_file_t& queuePpd,
+Expected<cupsapi::JobOptions, std::string> resolveJobControls(const cupsapi::JobOptions& job,
+                                                              ppd_file_t& queuePpd,
                                                               const JobIdentity& identity) {
   return Resolver{job, queuePpd, identity}();
 }

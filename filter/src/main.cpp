@@ -40,7 +40,8 @@ void installSignalHandlers() {
 int leave(int status) {
   constexpr std::chrono::seconds kStatusReadLimit{10};
   if (status != 0 && cancelRequested == 0) {
-    static_cast<void>(vezel4::filter::awaitReader(STDERR_FILENO, &cancelRequested, kStatusReadLimit));
+    static_cast<void>(
+        vezel4::filter::awaitReader(STDERR_FILENO, &cancelRequested, kStatusReadLimit));
   }
   return status;
 }
@@ -66,7 +67,8 @@ int main(int argc, char* argv[]) {
   } catch (const std::bad_alloc&) {
     // The C++ runtime's one way of saying that memory ran out: the job ends as a failure the
     // spooler reports, with what was left unwritten dropped.
-    static_cast<void>(errors.write(std::string_view{"ERROR: out of memory\n"}));  // nowhere left to report
+    static_cast<void>(
+        errors.write(std::string_view{"ERROR: out of memory\n"}));  // nowhere left to report
     return leave(1);
   }
 }

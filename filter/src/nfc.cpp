@@ -86,18 +86,21 @@ std::optional<std::string> IcuNormalizer::toNfc(std::string_view utf8) const {
   if (U_FAILURE(status) || nfc == nullptr) return std::nullopt;
   const auto source = converted<std::u16string>([&](UChar* out, int32_t room, UErrorCode& error) {
     int32_t length = 0;
-    icu.fromUtf8(out, room, &length, utf8.data(), static_cast<int32_t>(utf8.size()), kReplacement, nullptr, &error);
+    icu.fromUtf8(out, room, &length, utf8.data(), static_cast<int32_t>(utf8.size()), kReplacement,
+                 nullptr, &error);
     return length;
   });
   if (!source) return std::nullopt;
-  const auto normalized = converted<std::u16string>([&](UChar* out, int32_t room, UErrorCode& error) {
-    return icu.normalize(nfc, source->data(), static_cast<int32_t>(source->size()), out, room, &error);
-  });
+  const auto normalized =
+      converted<std::u16string>([&](UChar* out, int32_t room, UErrorCode& error) {
+        return icu.normalize(nfc, source->data(), static_cast<int32_t>(source->size()), out, room,
+                             &error);
+      });
   if (!normalized) return std::nullopt;
   return converted<std::string>([&](char* out, int32_t room, UErrorCode& error) {
     int32_t length = 0;
-    icu.toUtf8(out, room, &length, normalized->data(), static_cast<int32_t>(normalized->size()), kReplacement,
-               nullptr, &error);
+    icu.toUtf8(out, room, &length, normalized->data(), static_cast<int32_t>(normalized->size()),
+               kReplacement, nullptr, &error);
     return length;
   });
 }

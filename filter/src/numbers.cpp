@@ -16,7 +16,8 @@ namespace {
 constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // 10^k for the k a float holds exactly (5^10 < 2^24).
-constexpr float kPowersOfTen[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
+constexpr float kPowersOfTen[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F,
+                                  1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
 constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 24;  // integers a float holds exactly
 constexpr unsigned kMantissaDigits = 19;                          // digits a uint64 surely holds
 constexpr std::uint64_t kDecimalPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
@@ -28,11 +29,14 @@ inline Conversion startNumber(const char*& p, const char* end, const char*& digi
   const char sign = p != end ? *p : '\0';
   const char* q = sign == '+' || sign == '-' ? p + 1 : p;
   // The bytes after the sign, reading as NUL past the end of the text.
-  const auto at = [q, end](std::size_t i) { return static_cast<std::size_t>(end - q) > i ? q[i] : '\0'; };
+  const auto at = [q, end](std::size_t i) {
+    return static_cast<std::size_t>(end - q) > i ? q[i] : '\0';
+  };
   if (!isDigit(at(0)) && !(at(0) == '.' && isDigit(at(1)))) {
     // Only "inf" and "nan" (any case) start a number otherwise; "newpath", "-x" or "." do not.
     const auto is = [&at](std::size_t i, char lower) { return (at(i) | 0x20) == lower; };
-    const bool named = (is(0, 'i') && is(1, 'n') && is(2, 'f')) || (is(0, 'n') && is(1, 'a') && is(2, 'n'));
+    const bool named =
+        (is(0, 'i') && is(1, 'n') && is(2, 'f')) || (is(0, 'n') && is(1, 'a') && is(2, 'n'));
     return named ? Conversion::unsure : Conversion::failed;
   }
   digits = q;
@@ -59,9 +63,10 @@ inline Conversion startNumber(const char*& p, const char* end, const char*& digi
 // The value of the plain number text [p, q) (sign, then `digits` digits of which the last
 // `fraction` follow the point) whose digits make `mantissa`, as strtof rounds it; false when
 // it is out of range.
-bool plainValue(const char* p, const char* q, std::uint64_t mantissa, unsigned digits, unsigned fraction,
-                float& value) noexcept {
-  if (digits <= kMantissaDigits && mantissa <= kExactMantissa && fraction < std::size(kPowersOfTen)) {
+bool plainValue(const char* p, const char* q, std::uint64_t mantissa, unsigned digits,
+                unsigned fraction, float& value) noexcept {
+  if (digits <= kMantissaDigits && mantissa <= kExactMantissa &&
+      fraction < std::size(kPowersOfTen)) {
     // Both operands are exact, so the one rounding of the division is the correct rounding.
     const float magnitude = static_cast<float>(mantissa) / kPowersOfTen[fraction];
     value = *p == '-' ? -magnitude : magnitude;
@@ -166,9 +171,10 @@ char* writeFixed2(char* p, std::uint64_t hundredths) noexcept {
       return std::uint64_t{static_cast<unsigned char>(kDigitPairs[2 * i])} |
              std::uint64_t{static_cast<unsigned char>(kDigitPairs[2 * i + 1])} << 8U;
     };
-    const std::uint64_t text = pair(whole / 100) | pair(whole % 100) << 16U | std::uint64_t{'.'} << 32U |
-                               pair(cents) << 40U;
-    const std::size_t digits = 1 + std::size_t{whole >= 10} + std::size_t{whole >= 100} + std::size_t{whole >= 1000};
+    const std::uint64_t text = pair(whole / 100) | pair(whole % 100) << 16U |
+                               std::uint64_t{'.'} << 32U | pair(cents) << 40U;
+    const std::size_t digits =
+        1 + std::size_t{whole >= 10} + std::size_t{whole >= 100} + std::size_t{whole >= 1000};
     store8(p, text >> (8 * (4 - digits)));
     return p + digits + 3;
   }
@@ -203,10 +209,11 @@ char* writeHundredths(char* p, float v) noexcept {
 constexpr char kStrokeName[] = "ESPrs\r\n";
 
 // The rare values the fast writer leaves (not finite, or too large): printf itself, out of line.
-[[gnu::noinline, gnu::cold]] std::size_t writeStrokeByLibrary(std::span<char> out, const float (&values)[4]) noexcept {
-  const int n = std::snprintf(out.data(), out.size(), "%.2f %.2f %.2f %.2f ESPrs\r\n", static_cast<double>(values[0]),
-                              static_cast<double>(values[1]), static_cast<double>(values[2]),
-                              static_cast<double>(values[3]));
+[[gnu::noinline, gnu::cold]] std::size_t writeStrokeByLibrary(std::span<char> out,
+                                                              const float (&values)[4]) noexcept {
+  const int n = std::snprintf(out.data(), out.size(), "%.2f %.2f %.2f %.2f ESPrs\r\n",
+                              static_cast<double>(values[0]), static_cast<double>(values[1]),
+                              static_cast<double>(values[2]), static_cast<double>(values[3]));
   return n > 0 ? std::min(static_cast<std::size_t>(n), out.size() - 1) : 0;
 }
 
@@ -218,14 +225,16 @@ Conversion readNumber(const char*& p, const char* end, float& value) noexcept {
   std::uint64_t mantissa = 0;
   unsigned digits = 0;
   unsigned fraction = 0;
-  for (; q != end && isDigit(*q); ++q, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+  for (; q != end && isDigit(*q); ++q, ++digits)
+    mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
   if (q != end && *q == '.') {
     for (++q; q != end && isDigit(*q); ++q, ++digits, ++fraction) {
       mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
     }
   }
   if (q != end && *q != '\0' && !isSpace(*q)) return Conversion::unsure;
-  if (!plainValue(p, q, mantissa, digits, fraction, value)) return Conversion::unsure;  // out of range
+  if (!plainValue(p, q, mantissa, digits, fraction, value))
+    return Conversion::unsure;  // out of range
   p = q;
   return Conversion::assigned;
 }
@@ -246,20 +255,22 @@ Conversion readNumberAhead(const char*& p, const char* end, float& value) noexce
   if (whole == 8 || fraction == 8) return readNumber(p, end, value);  // long numbers: step by step
   const char* const stop = q + whole + point + fraction;
   if (stop != end && *stop != '\0' && !isSpace(*stop)) return Conversion::unsure;
-  const std::uint64_t mantissa =
-      digitsValue(wholeBytes, whole) * kDecimalPowers[fraction] + digitsValue(fractionBytes, fraction);
+  const std::uint64_t mantissa = digitsValue(wholeBytes, whole) * kDecimalPowers[fraction] +
+                                 digitsValue(fractionBytes, fraction);
   if (!plainValue(p, stop, mantissa, whole + fraction, fraction, value)) return Conversion::unsure;
   p = stop;
   return Conversion::assigned;
 }
 
-bool readShortDecimal(const char* text, std::size_t length, std::size_t point, float& value) noexcept {
+bool readShortDecimal(const char* text, std::size_t length, std::size_t point,
+                      float& value) noexcept {
   const std::uint64_t bytes = load8(text);
   const auto whole = static_cast<unsigned>(point);
   const auto fraction = static_cast<unsigned>(point < length ? length - point - 1 : 0);
   // The bytes after the point, in shifts that stay below 64 bits even for eight whole digits.
   const std::uint64_t afterPoint = ((bytes >> (4 * whole)) >> (4 * whole)) >> 8U;
-  const std::uint64_t mantissa = digitsValue(bytes, whole) * kDecimalPowers[fraction] + digitsValue(afterPoint, fraction);
+  const std::uint64_t mantissa =
+      digitsValue(bytes, whole) * kDecimalPowers[fraction] + digitsValue(afterPoint, fraction);
   if (mantissa > kExactMantissa) return false;
   value = static_cast<float>(mantissa) / kPowersOfTen[fraction];
   return true;
@@ -270,9 +281,12 @@ std::optional<float> readTransformScale(const char* text) noexcept {
   float values[3] = {};
   for (int i = 0; i < 3; ++i) {
     switch (in.number(values[i])) {
-      case Conversion::assigned: break;
-      case Conversion::failed: return std::nullopt;
-      case Conversion::unsure: return scaleBySscanf(text);
+      case Conversion::assigned:
+        break;
+      case Conversion::failed:
+        return std::nullopt;
+      case Conversion::unsure:
+        return scaleBySscanf(text);
     }
     if (i == 1) {
       in.skipSpace();
@@ -287,9 +301,12 @@ std::optional<Rectangle> readStroke(const char* text) noexcept {
   Rectangle r;
   for (float* value : {&r.x, &r.y, &r.w, &r.h}) {
     switch (in.number(*value)) {
-      case Conversion::assigned: break;
-      case Conversion::failed: return std::nullopt;
-      case Conversion::unsure: return strokeBySscanf(text);
+      case Conversion::assigned:
+        break;
+      case Conversion::failed:
+        return std::nullopt;
+      case Conversion::unsure:
+        return strokeBySscanf(text);
     }
   }
   return r;

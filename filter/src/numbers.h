@@ -33,7 +33,8 @@ Conversion readNumberAhead(const char*& p, const char* end, float& value) noexce
 // `point` (`length` when there is none), and at least one digit, as strtof rounds it, when the
 // exact fast route can have it; false leaves the number to readNumber. Reads 8 bytes from
 // `text`.
-bool readShortDecimal(const char* text, std::size_t length, std::size_t point, float& value) noexcept;
+bool readShortDecimal(const char* text, std::size_t length, std::size_t point,
+                      float& value) noexcept;
 
 // The third number that sscanf(text, "%f %f translate %f %f scale", …) assigns, or nothing when
 // it assigns fewer than three. `text` is NUL-terminated.

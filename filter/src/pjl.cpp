@@ -22,7 +22,9 @@ using codec::kMaxValueBytes;
 
 constexpr auto equalsNoCase = detail::equalsIgnoringCase;
 
-constexpr bool isControlOrQuote(unsigned char c) noexcept { return c < 0x20U || c == 0x7FU || c == '"'; }
+constexpr bool isControlOrQuote(unsigned char c) noexcept {
+  return c < 0x20U || c == 0x7FU || c == '"';
+}
 
 // The length of the UTF-8 character at the end of `text` when it is one that a device may take
 // as a control or a line end: a C1 control U+0080-U+009F (C2 80 to C2 9F) or the line or
@@ -30,9 +32,13 @@ constexpr bool isControlOrQuote(unsigned char c) noexcept { return c < 0x20U || 
 // be a continuation byte, so these bytes are that character wherever they stand, even among
 // bytes that are not UTF-8.
 std::size_t controlCharacterAtEnd(std::string_view text) noexcept {
-  const auto fromEnd = [&](std::size_t i) { return static_cast<unsigned char>(text[text.size() - i]); };
-  if (text.size() >= 2 && fromEnd(2) == 0xC2U && fromEnd(1) >= 0x80U && fromEnd(1) <= 0x9FU) return 2;
-  if (text.size() >= 3 && fromEnd(3) == 0xE2U && fromEnd(2) == 0x80U && (fromEnd(1) == 0xA8U || fromEnd(1) == 0xA9U)) {
+  const auto fromEnd = [&](std::size_t i) {
+    return static_cast<unsigned char>(text[text.size() - i]);
+  };
+  if (text.size() >= 2 && fromEnd(2) == 0xC2U && fromEnd(1) >= 0x80U && fromEnd(1) <= 0x9FU)
+    return 2;
+  if (text.size() >= 3 && fromEnd(3) == 0xE2U && fromEnd(2) == 0x80U &&
+      (fromEnd(1) == 0xA8U || fromEnd(1) == 0xA9U)) {
     return 3;
   }
   return 0;
@@ -110,7 +116,8 @@ bool carriesRequired(const cupsapi::JobOptions& options, const char* key) {
   const auto stored = options.get(key);
   if (!stored) return false;
   const contract::SecurityField* field = contract::findSecurityField(key);
-  return field == nullptr || field->type != contract::CharacterType::kNumeric || !stored->starts_with('0');
+  return field == nullptr || field->type != contract::CharacterType::kNumeric ||
+         !stored->starts_with('0');
 }
 
 // One "@PJL SET" line of a mode or feature (contract::HeaderSet).
@@ -134,7 +141,8 @@ void putSet(Output& out, const HeaderSet& set, const cupsapi::JobOptions& option
       putQuoted(out, prefix,
                 stored && !stored->empty()
                     ? decodeText(*stored)
-                    : std::string{codec::truncateUtf8(normalizedOrRaw(options.get(option::kJobName)), kMaxValueBytes)});
+                    : std::string{codec::truncateUtf8(
+                          normalizedOrRaw(options.get(option::kJobName)), kMaxValueBytes)});
       return;
   }
 }
@@ -145,7 +153,8 @@ void putSets(Output& out, const Lines& lines, const cupsapi::JobOptions& options
 }
 
 bool carriesAllRequired(const cupsapi::JobOptions& options, const contract::FieldKeys& required) {
-  return std::all_of(required.begin(), required.end(), [&](const char* key) { return carriesRequired(options, key); });
+  return std::all_of(required.begin(), required.end(),
+                     [&](const char* key) { return carriesRequired(options, key); });
 }
 
 void writeOutputMode(const cupsapi::JobOptions& options, Output& out, bool advanced) {
@@ -188,7 +197,8 @@ std::optional<std::string> OVUTF8Normalize(std::optional<std::string_view> text)
   if (!text || !codec::isValidUtf8(*text)) return std::nullopt;
   // ASCII is its own form C (no ASCII character decomposes or composes): only other text needs
   // ICU, which is loaded for it.
-  if (std::all_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80U; })) {
+  if (std::all_of(text->begin(), text->end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80U; })) {
     return std::string{*text};
   }
   return detail::IcuNormalizer::shared().toNfc(*text);
@@ -205,7 +215,8 @@ void OutputPassword(Output& out, std::string_view prefix, std::span<const char> 
   out.put("\"\n");
 }
 
-void WritePJLHeader(const cupsapi::JobOptions& options, Output& out, const HeaderSettings& settings) {
+void WritePJLHeader(const cupsapi::JobOptions& options, Output& out,
+                    const HeaderSettings& settings) {
   putQuoted(out, "@PJL COMMENT ", contract::kPjlHeaderComment);
   putQuoted(out, "@PJL COMMENT ", "Driver version : " + settings.driverVersion);
   out.put("@PJL SET STRINGCODESET = UTF8\n");

@@ -126,8 +126,10 @@ std::optional<FoundBlock> readBlock(ReadAhead& ahead) {
 
 }  // namespace
 
-Expected<TakenPrivateValues, std::string> takePrivateValues(std::string_view firstLine, InputStream& input,
-                                                            cupsapi::JobOptions& options, bool jobSheet) {
+Expected<TakenPrivateValues, std::string> takePrivateValues(std::string_view firstLine,
+                                                            InputStream& input,
+                                                            cupsapi::JobOptions& options,
+                                                            bool jobSheet) {
   const auto token = options.get(contract::kPrivateToken);
   TakenPrivateValues taken;
   std::optional<FoundBlock> found;
@@ -176,8 +178,8 @@ bool BlockLineFilter::passes(std::string_view piece, std::uint64_t at) noexcept 
   return true;
 }
 
-void copyReadAhead(const std::vector<std::string>& pieces, std::uint64_t at, BlockLineFilter& lines, Output& out,
-                   CopyState& state) {
+void copyReadAhead(const std::vector<std::string>& pieces, std::uint64_t at, BlockLineFilter& lines,
+                   Output& out, CopyState& state) {
   std::array<char, kLineBufferSize> line{};
   for (const std::string& piece : pieces) {
     const bool passes = lines.passes(piece, at);

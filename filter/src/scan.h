@@ -30,8 +30,8 @@ struct CandidateVisitor {
 // Hands every i in [from, n) where one of the chosen patterns starts at data[i] to `visitor`, in
 // order, and continues where the visitor says. Returns the offset of the candidate at which the
 // visitor stopped the scan, or n. data[0 .. n + kScanLookAhead) must be readable.
-std::size_t visitCandidates(const char* data, std::size_t from, std::size_t n, ScanPatterns patterns,
-                            const CandidateVisitor& visitor) noexcept;
+std::size_t visitCandidates(const char* data, std::size_t from, std::size_t n,
+                            ScanPatterns patterns, const CandidateVisitor& visitor) noexcept;
 
 // Offset of the first i in [0, n) where one of the chosen patterns starts at data[i], or n.
 // data[0 .. n + kScanLookAhead) must be readable.
@@ -47,7 +47,7 @@ enum class ScanForm { sse2, avx2, avx512 };
 bool scanFormSupported(ScanForm form) noexcept;
 
 // visitCandidates in the given form, which must be supported (for tests of each form).
-std::size_t visitCandidatesAs(ScanForm form, const char* data, std::size_t from, std::size_t n, ScanPatterns patterns,
-                              const CandidateVisitor& visitor) noexcept;
+std::size_t visitCandidatesAs(ScanForm form, const char* data, std::size_t from, std::size_t n,
+                              ScanPatterns patterns, const CandidateVisitor& visitor) noexcept;
 
 }  // namespace vezel4::filter::detail

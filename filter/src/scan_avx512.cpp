@@ -17,7 +17,9 @@ struct Avx512 {
   static Vec load(const char* p) noexcept { return _mm512_loadu_si512(p); }
   static Mask none() noexcept { return 0; }
   static Mask eq(Vec v, char c) noexcept { return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c)); }
-  static Mask eqAnd(Mask m, Vec v, char c) noexcept { return _mm512_mask_cmpeq_epi8_mask(m, v, _mm512_set1_epi8(c)); }
+  static Mask eqAnd(Mask m, Vec v, char c) noexcept {
+    return _mm512_mask_cmpeq_epi8_mask(m, v, _mm512_set1_epi8(c));
+  }
   static Mask orm(Mask a, Mask b) noexcept { return a | b; }
   static bool any(Mask m) noexcept { return m != 0; }
   static std::uint64_t bits(Mask m) noexcept { return m; }
@@ -25,8 +27,8 @@ struct Avx512 {
 
 }  // namespace
 
-std::size_t visitCandidatesAvx512(const char* data, std::size_t from, std::size_t n, ScanPatterns patterns,
-                                  const CandidateVisitor& visitor) noexcept {
+std::size_t visitCandidatesAvx512(const char* data, std::size_t from, std::size_t n,
+                                  ScanPatterns patterns, const CandidateVisitor& visitor) noexcept {
   return scanWith<Avx512>(data, from, n, patterns, visitor);
 }
 

@@ -33,7 +33,8 @@ template <class Isa, bool kEndOfFile, bool kCtrlD, bool kBorders>
 inline typename Isa::Mask candidatesAt(const char* p) noexcept {
   const typename Isa::Vec b0 = Isa::load(p);
   typename Isa::Mask found = Isa::none();
-  if constexpr (kEndOfFile) found = Isa::orm(found, Isa::eqAnd(Isa::eq(b0, '%'), Isa::load(p + 5), '\n'));
+  if constexpr (kEndOfFile)
+    found = Isa::orm(found, Isa::eqAnd(Isa::eq(b0, '%'), Isa::load(p + 5), '\n'));
   if constexpr (kCtrlD) found = Isa::orm(found, Isa::eq(b0, '\x04'));
   if constexpr (kBorders) {
     // "ESPrs" by its 'E' and "translate" by its "sl": both have that 's' four bytes on, so one
@@ -44,7 +45,7 @@ inline typename Isa::Mask candidatesAt(const char* p) noexcept {
   return found;
 }
 
-constexpr std::size_t kStep = 64;    // byte positions per step of the scan
+constexpr std::size_t kStep = 64;        // byte positions per step of the scan
 constexpr std::size_t kChunkSteps = 32;  // steps worked out before their candidates are visited
 constexpr std::size_t kGroupSteps = 4;   // steps looked at together first when that pays
 
@@ -93,19 +94,23 @@ template <class Isa, bool kEndOfFile, bool kCtrlD, bool kBorders>
 }
 
 template <class Isa, bool kEndOfFile, bool kCtrlD, bool kBorders>
-std::size_t scanLoop(const char* data, std::size_t from, std::size_t n, const CandidateVisitor& visitor) noexcept {
+std::size_t scanLoop(const char* data, std::size_t from, std::size_t n,
+                     const CandidateVisitor& visitor) noexcept {
   std::uint64_t masks[kChunkSteps];
   std::size_t i = from;  // everything before it has been looked at
   while (i < n) {
     const std::size_t chunk = i;
     // After a first step that ends where the data is aligned to a step, the steps' first loads
     // are aligned (none of them straddles two cache lines).
-    const auto misaligned = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(data + chunk) % kStep);
+    const auto misaligned =
+        static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(data + chunk) % kStep);
     const std::size_t steps =
         misaligned != 0 ? 1 : std::min(kChunkSteps, (n - chunk + kStep - 1) / kStep);
-    const std::size_t chunkEnd = std::min(n, chunk + (misaligned != 0 ? kStep - misaligned : steps * kStep));
+    const std::size_t chunkEnd =
+        std::min(n, chunk + (misaligned != 0 ? kStep - misaligned : steps * kStep));
     // Only the steps that hold a candidate are visited.
-    for (std::uint32_t live = stepMasks<Isa, kEndOfFile, kCtrlD, kBorders>(data, chunk, steps, masks);
+    for (std::uint32_t live =
+             stepMasks<Isa, kEndOfFile, kCtrlD, kBorders>(data, chunk, steps, masks);
          live != 0 && i < chunkEnd; live &= live - 1U) {
       const auto s = static_cast<std::size_t>(__builtin_ctz(live));
       const std::size_t stepStart = chunk + s * kStep;
@@ -132,16 +137,25 @@ std::size_t scanLoop(const char* data, std::size_t from, std::size_t n, const Ca
 template <class Isa>
 std::size_t scanWith(const char* data, std::size_t from, std::size_t n, ScanPatterns patterns,
                      const CandidateVisitor& visitor) noexcept {
-  const unsigned which = (patterns.endOfFile ? 4U : 0U) | (patterns.ctrlD ? 2U : 0U) | (patterns.borders ? 1U : 0U);
+  const unsigned which =
+      (patterns.endOfFile ? 4U : 0U) | (patterns.ctrlD ? 2U : 0U) | (patterns.borders ? 1U : 0U);
   switch (which) {
-    case 0: return n;
-    case 1: return scanLoop<Isa, false, false, true>(data, from, n, visitor);
-    case 2: return scanLoop<Isa, false, true, false>(data, from, n, visitor);
-    case 3: return scanLoop<Isa, false, true, true>(data, from, n, visitor);
-    case 4: return scanLoop<Isa, true, false, false>(data, from, n, visitor);
-    case 5: return scanLoop<Isa, true, false, true>(data, from, n, visitor);
-    case 6: return scanLoop<Isa, true, true, false>(data, from, n, visitor);
-    default: return scanLoop<Isa, true, true, true>(data, from, n, visitor);
+    case 0:
+      return n;
+    case 1:
+      return scanLoop<Isa, false, false, true>(data, from, n, visitor);
+    case 2:
+      return scanLoop<Isa, false, true, false>(data, from, n, visitor);
+    case 3:
+      return scanLoop<Isa, false, true, true>(data, from, n, visitor);
+    case 4:
+      return scanLoop<Isa, true, false, false>(data, from, n, visitor);
+    case 5:
+      return scanLoop<Isa, true, false, true>(data, from, n, visitor);
+    case 6:
+      return scanLoop<Isa, true, true, false>(data, from, n, visitor);
+    default:
+      return scanLoop<Isa, true, true, true>(data, from, n, visitor);
   }
 }
 

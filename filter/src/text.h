@@ -10,7 +10,8 @@ namespace vezel4::filter::detail {
 
 // Whole-value comparison without regard to ASCII case (contract::equalsIgnoringCase); an absent
 // value equals nothing.
-constexpr bool equalsIgnoringCase(std::optional<std::string_view> value, std::string_view expected) noexcept {
+constexpr bool equalsIgnoringCase(std::optional<std::string_view> value,
+                                  std::string_view expected) noexcept {
   return value && contract::equalsIgnoringCase(*value, expected);
 }
 

@@ -53,7 +53,8 @@ const CopyCase kCases[] = {
     {"EofWithCrLfDoesNotArm", false, "%%EOF\r\n\x04", "%%EOF\r\n\x04"},
     {"CtrlDWithLfIsKept", false, "%%EOF\n\x04\n", "%%EOF\n\x04\n"},
     {"CtrlDBeforeEofIsKept", false, "\x04\0\n%%EOF\n"s, "\x04\0\n%%EOF\n"s},
-    {"EveryLaterCtrlDIsDropped", false, "%%EOF\nx\n\x04\0\nmore\n\x04\0\r\x04"s, "%%EOF\nx\nmore\n"},
+    {"EveryLaterCtrlDIsDropped", false, "%%EOF\nx\n\x04\0\nmore\n\x04\0\r\x04"s,
+     "%%EOF\nx\nmore\n"},
     {"TextStopsAtNul", false, "%%EOF\n\x04\0tail\n"s, "%%EOF\n"},
     {"EofTextStopsAtNul", false, "%%EOF\0\n\x04"s, "%%EOF\0\n\x04"s},
     {"EofInsideALineDoesNotArm", false, "x%%EOF\n\x04", "x%%EOF\n\x04"},
@@ -71,7 +72,8 @@ const CopyCase kCases[] = {
      "0 0 translate 2 2 scale\nx\n1.50 1.50 9.00 9.00 ESPrs\r\n1.50 1.50 9.00 9.00 ESPrs\r\n"},
     {"ZeroWidthPasses", true, "1 2 0 4 ESPrs\n", "1 2 0 4 ESPrs\n"},
     {"ZeroHeightPasses", true, "1 2 3 0 ESPrs\n", "1 2 3 0 ESPrs\n"},
-    {"NotFourNumbersPasses", true, "/ESPrs { 4 copy } def 1 2 ESPrs\n", "/ESPrs { 4 copy } def 1 2 ESPrs\n"},
+    {"NotFourNumbersPasses", true, "/ESPrs { 4 copy } def 1 2 ESPrs\n",
+     "/ESPrs { 4 copy } def 1 2 ESPrs\n"},
     {"NoLineEndAfterNamePasses", true, "1 2 3 4 ESPrs \n", "1 2 3 4 ESPrs \n"},
     {"UnterminatedLastLinePasses", true, "1 2 3 4 ESPrs", "1 2 3 4 ESPrs"},
     {"NulHidesTheName", true, "1 2 3 4\0 ESPrs\n"s, "1 2 3 4\0 ESPrs\n"s},
@@ -83,18 +85,23 @@ const CopyCase kCases[] = {
      "0 0 translate 0 0 scale\n11.00 21.00 98.00 48.00 ESPrs\r\n"},
     {"BordersOffPassesStrokes", false, "0 0 translate 0.5 0.5 scale\n10 20 100 50 ESPrs\n",
      "0 0 translate 0.5 0.5 scale\n10 20 100 50 ESPrs\n"},
-    {"RewrittenStrokeIsNoEof", true, "%%EOF\n1 1 5 5 ESPrs\n\x04", "%%EOF\n2.00 2.00 3.00 3.00 ESPrs\r\n"},
-    {"StrokeSplitByThePieceLimitPasses", true, x1020 + "1 2 3 4 ESPrs\n", x1020 + "1 2 3 4 ESPrs\n"},
+    {"RewrittenStrokeIsNoEof", true, "%%EOF\n1 1 5 5 ESPrs\n\x04",
+     "%%EOF\n2.00 2.00 3.00 3.00 ESPrs\r\n"},
+    {"StrokeSplitByThePieceLimitPasses", true, x1020 + "1 2 3 4 ESPrs\n",
+     x1020 + "1 2 3 4 ESPrs\n"},
     // The shapes the spooler writes, and near misses of them, each read as sscanf reads them.
-    {"SpoolerPlacementAndStroke", true, "18.6 412.5 translate 0.5 0.686 scale\n3.3 3.3 588.4 835.4 ESPrs\n",
+    {"SpoolerPlacementAndStroke", true,
+     "18.6 412.5 translate 0.5 0.686 scale\n3.3 3.3 588.4 835.4 ESPrs\n",
      "18.6 412.5 translate 0.5 0.686 scale\n5.30 5.30 584.40 831.40 ESPrs\r\n"},
-    {"StrokeWithTabsAndCrLf", true, "\t10\t20 100\v50\fESPrs\r\n", "11.00 21.00 98.00 48.00 ESPrs\r\n"},
+    {"StrokeWithTabsAndCrLf", true, "\t10\t20 100\v50\fESPrs\r\n",
+     "11.00 21.00 98.00 48.00 ESPrs\r\n"},
     {"StrokeNameAfterOtherWords", true, "1 2 3 4 dup pop ESPrs\r", "2.00 3.00 1.00 2.00 ESPrs\r\n"},
     {"WordsBeforeTheNumbersPass", true, "newpath 1 2 3 4 ESPrs\n", "newpath 1 2 3 4 ESPrs\n"},
     {"SignedAndExponentNumbers", true, "-1 +2 1e2 5E1 ESPrs\n", "0.00 3.00 98.00 48.00 ESPrs\r\n"},
     {"NumbersLongerThanEightBytes", true, "123456789 0.000000001 12345678 99.999999 ESPrs\n",
      "123456792.00 1.00 12345676.00 98.00 ESPrs\r\n"},
-    {"LineLongerThanAWordScan", true, "1" + std::string(70, ' ') + "2 3 4 ESPrs\n", "2.00 3.00 1.00 2.00 ESPrs\r\n"},
+    {"LineLongerThanAWordScan", true, "1" + std::string(70, ' ') + "2 3 4 ESPrs\n",
+     "2.00 3.00 1.00 2.00 ESPrs\r\n"},
     {"TranslateGluedToTheScale", true, "0 0 translate0.5 1 scale\n10 20 100 50 ESPrs\n",
      "0 0 translate0.5 1 scale\n12.00 22.00 96.00 46.00 ESPrs\r\n"},
     {"ScaleInsideAWord", true, "0 0 translate 0.5 xscale\n10 20 100 50 ESPrs\n",
@@ -118,13 +125,13 @@ TEST_P(CopyRules, BothLoopsApplyTheRules) {
   EXPECT_EQ(copy(c.input, c.borders, Loop::plain), c.expected);
   for (const std::size_t chunk : {0UL, 1UL, 5UL}) {
     for (const std::size_t block : {1UL, 16UL, 1000UL, InputStream::kBlockSize}) {
-      EXPECT_EQ(copy(c.input, c.borders, Loop::fast, chunk, block), c.expected) << "chunk " << chunk << " block " << block;
+      EXPECT_EQ(copy(c.input, c.borders, Loop::fast, chunk, block), c.expected)
+          << "chunk " << chunk << " block " << block;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CopyRules, testing::ValuesIn(kCases),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, CopyRules, testing::ValuesIn(kCases), CaseName{});
 
 TEST(CopyRules, ScaleAndEndOfFileStateOutliveThePiece) {
   CopyState state;
@@ -137,11 +144,40 @@ TEST(CopyRules, ScaleAndEndOfFileStateOutliveThePiece) {
 // NUL bytes, piece limits and block boundaries in every combination.
 std::string randomJob(std::mt19937& rng) {
   static const std::vector<std::string> fragments = {
-      "%%EOF\n", "%%EOF", "\x04", "\0"s, "\r", "\n", "\r\n", "ESPrs", " ESPrs\n", "ESPrs\r",
-      "10 20 100 50 ESPrs\n", "1 2 0 4 ESPrs\r\n", "0 0 translate 0.5 0.5 scale\n", "translate", "scale",
-      "%!PS-Adobe-3.0\n", "showpage\n", "/F 12 scalefont setfont\n", "72 720 moveto (Hi) show\n", "E", "t", "%",
-      "403.81 125 translate 0.731 0.649 scale\n", "11.69 6.0 453.2 171.2 ESPrs\n", "newpath 4 14.88 285 676.9 ESPrs\n",
-      "72 72 translate userdict /sc get scale\n", "1.5 ", "\t", "-2 ", "1e1 ", "12345678 ", "sl", " ESPrs", "0 ",
+      "%%EOF\n",
+      "%%EOF",
+      "\x04",
+      "\0"s,
+      "\r",
+      "\n",
+      "\r\n",
+      "ESPrs",
+      " ESPrs\n",
+      "ESPrs\r",
+      "10 20 100 50 ESPrs\n",
+      "1 2 0 4 ESPrs\r\n",
+      "0 0 translate 0.5 0.5 scale\n",
+      "translate",
+      "scale",
+      "%!PS-Adobe-3.0\n",
+      "showpage\n",
+      "/F 12 scalefont setfont\n",
+      "72 720 moveto (Hi) show\n",
+      "E",
+      "t",
+      "%",
+      "403.81 125 translate 0.731 0.649 scale\n",
+      "11.69 6.0 453.2 171.2 ESPrs\n",
+      "newpath 4 14.88 285 676.9 ESPrs\n",
+      "72 72 translate userdict /sc get scale\n",
+      "1.5 ",
+      "\t",
+      "-2 ",
+      "1e1 ",
+      "12345678 ",
+      "sl",
+      " ESPrs",
+      "0 ",
   };
   std::uniform_int_distribution<std::size_t> pick(0, fragments.size() + 2);
   std::uniform_int_distribution<std::size_t> count(0, 60);

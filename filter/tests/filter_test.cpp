@@ -40,7 +40,8 @@ const std::string kTrailer = "\x1B%-12345X@PJL EOJ\n\x1B%-12345X";
 // title and user ("ann" has no account, so her login name stands for her full name).
 const std::string kHeader =
     "@PJL COMMENT \"HEADER ORVANE T410 PS\"\n@PJL COMMENT \"Driver version : 3.4.0\"\n"
-    "@PJL SET STRINGCODESET = UTF8\n@PJL SET JOBNAME = \"title\"\n@PJL SET USERNAME = \"ann\"\n@PJL SET OVCOE = 72\n";
+    "@PJL SET STRINGCODESET = UTF8\n@PJL SET JOBNAME = \"title\"\n@PJL SET USERNAME = "
+    "\"ann\"\n@PJL SET OVCOE = 72\n";
 // The output mode of a job without WaitMode: the queue's default (normal in minimal.ppd).
 const std::string kHoldOff = "@PJL SET HOLD = OFF\n";
 const std::string kEnter = "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
@@ -90,13 +91,16 @@ TEST(Filter, WrapsPostScriptInTheEnvelope) {
   const Result r = runJob("WaitMode=normal", "%!PS\r\n(a) show\rshowpage\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, kEnvelope + kHeader + kHoldOff + kEnter + "%!PS\r\n(a) show\rshowpage\n" + kTrailer);
+  EXPECT_EQ(r.out,
+            kEnvelope + kHeader + kHoldOff + kEnter + "%!PS\r\n(a) show\rshowpage\n" + kTrailer);
 }
 
 TEST(Filter, FirstLineIsWrittenAsRead) {
   // Neither the end-of-file rule nor the border rewrite looks at the first line.
-  const Result r = runJob("com.apple.print.PrintSettings.PMBorder..b.=TRUE", "%%EOF\n\x04\0\n1 2 3 4 ESPrs\n"s);
-  EXPECT_EQ(r.out, kEnvelope + kHeader + kHoldOff + kEnter + "%%EOF\n\x04\0\n2.00 3.00 1.00 2.00 ESPrs\r\n"s + kTrailer);
+  const Result r =
+      runJob("com.apple.print.PrintSettings.PMBorder..b.=TRUE", "%%EOF\n\x04\0\n1 2 3 4 ESPrs\n"s);
+  EXPECT_EQ(r.out, kEnvelope + kHeader + kHoldOff + kEnter +
+                       "%%EOF\n\x04\0\n2.00 3.00 1.00 2.00 ESPrs\r\n"s + kTrailer);
   const Result first = runJob("com.apple.print.PrintSettings.PMBorder..b.=true", "1 2 3 4 ESPrs\n");
   EXPECT_EQ(first.out, kEnvelope + kHeader + kHoldOff + kEnter + "1 2 3 4 ESPrs\n" + kTrailer);
 }
@@ -202,7 +206,8 @@ TEST(Filter, CancelledJobWhoseOutputFailsIsNoError) {
     config.cancel = &cancel;
     const std::vector<std::string_view> arguments{"1", "u", "t", "1", ""};
     EXPECT_EQ(runFilter(arguments, kPpd.c_str(), {source, output, err}, config), 1);
-    EXPECT_EQ(errors, "DEBUG: OVVezel4Filter: job cancelled, PJL job not closed: Broken pipe\n") << job.size();
+    EXPECT_EQ(errors, "DEBUG: OVVezel4Filter: job cancelled, PJL job not closed: Broken pipe\n")
+        << job.size();
   }
 }
 
@@ -240,8 +245,9 @@ std::string modelBody(std::string_view job) {
 
 TEST(Filter, OutputIsEnvelopeHeaderJobAndTrailer) {
   std::mt19937 rng{41};
-  const std::vector<std::string> fragments = {"%!PS\n", "%%EOF\n", "%%EOF", "\x04", "\0"s,  "\r",  "\n",
-                                              "\r\n",  "show\n", "ESPrs\n", "(x) ", "%",  "\x1B"};
+  const std::vector<std::string> fragments = {"%!PS\n", "%%EOF\n", "%%EOF", "\x04",   "\0"s,
+                                              "\r",     "\n",      "\r\n",  "show\n", "ESPrs\n",
+                                              "(x) ",   "%",       "\x1B"};
   std::uniform_int_distribution<std::size_t> pick(0, fragments.size());
   std::uniform_int_distribution<int> count(1, 80);
   std::uniform_int_distribution<std::size_t> run(1, 1500);
@@ -262,7 +268,8 @@ TEST(Filter, OutputIsEnvelopeHeaderJobAndTrailer) {
     config.header = {"Tarvel", "3.4.0"};
     config.readBlockSize = block(rng);
     ASSERT_EQ(runFilter(arguments, kPpd.c_str(), {source, sink, err}, config), 0);
-    const std::string expected = kEnvelope + kHeader + "@PJL SET HOLD = OVWAITSTORE\n@PJL SET HOLDTYPE = PUBLIC\n" +
+    const std::string expected = kEnvelope + kHeader +
+                                 "@PJL SET HOLD = OVWAITSTORE\n@PJL SET HOLDTYPE = PUBLIC\n" +
                                  kEnter + modelBody(job) + kTrailer;
     ASSERT_EQ(out, expected) << "job " << i << ": " << testing::PrintToString(job.substr(0, 200));
   }
@@ -291,7 +298,8 @@ TEST_P(Golden, JobMatchesItsGoldenFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, Golden,
-                         testing::Values("secure-print", "box-nup-borders", "envelope-authentication"),
+                         testing::Values("secure-print", "box-nup-borders",
+                                         "envelope-authentication"),
                          PrintedName{});
 
 }  // namespace

@@ -88,7 +88,8 @@ TEST(Output, ManyBytesInPlaceLeaveInOneGatheredWrite) {
   EXPECT_EQ(sink.writes[0], "a" + std::string(100, 'x') + "b" + std::string(40, 'x'));
   out.put(std::string(40, 'y'));  // at least half a block: straight to the sink
   ASSERT_TRUE(out.flush());
-  EXPECT_EQ(sink.all(), "a" + std::string(100, 'x') + "b" + std::string(40, 'x') + std::string(40, 'y'));
+  EXPECT_EQ(sink.all(),
+            "a" + std::string(100, 'x') + "b" + std::string(40, 'x') + std::string(40, 'y'));
 }
 
 TEST(Output, MoreRunsThanOneWriteTakesKeepTheirOrder) {
@@ -173,7 +174,9 @@ TEST(FdSink, WaitsForANonBlockingPipeToTakeMore) {
   FdSink sink{fds[1]};
   const std::span<const char> half{sent.data(), sent.size() / 2};
   EXPECT_TRUE(sink.write(half));
-  const std::span<const char> runs[] = {{sent.data() + half.size(), 1000}, {sent.data() + half.size() + 1000, sent.size() - half.size() - 1000}};
+  const std::span<const char> runs[] = {
+      {sent.data() + half.size(), 1000},
+      {sent.data() + half.size() + 1000, sent.size() - half.size() - 1000}};
   EXPECT_TRUE(sink.writeRuns(runs));
   ::close(fds[1]);
   reader.join();
@@ -312,9 +315,11 @@ TEST(InputStream, KeepsUnconsumedBytesAcrossReads) {
   ASSERT_TRUE(stream.fill(2));
   stream.consume(1);
   ASSERT_TRUE(stream.fill(5));
-  EXPECT_EQ(std::string(stream.available().data(), stream.available().size()).substr(0, 5), "bcdef");
+  EXPECT_EQ(std::string(stream.available().data(), stream.available().size()).substr(0, 5),
+            "bcdef");
   EXPECT_EQ(stream.position(), 1U);
-  EXPECT_EQ(stream.available().data()[stream.available().size()], '\0') << "the slack must read as NUL";
+  EXPECT_EQ(stream.available().data()[stream.available().size()], '\0')
+      << "the slack must read as NUL";
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ const std::string kUser = passwordText('u');
 const std::string kSection = passwordText('c');
 
 Result run(const std::string& options, const std::string& input, std::size_t readBlock = 0) {
-  return filtertest::run({"7", "ann", "title", "1", options}, input, filtertest::kPpd.c_str(), nullptr,
-                         readBlock);
+  return filtertest::run({"7", "ann", "title", "1", options}, input, filtertest::kPpd.c_str(),
+                         nullptr, readBlock);
 }
 
 std::string block(const std::string& token, const contract::PrivateValues& values) {
@@ -54,9 +54,10 @@ const std::string kBody =
     "%%BeginProlog\n%%EndProlog\n%%Page: 1 1\n0.5 0 0 translate 0.5 0.5 scale\n10 20 100 50 ESPrs\n"
     "showpage\n%%EOF\n\x04";
 
-const std::string kAllModes = "WaitMode=secure " + kKey + "secureName=31323334 OVAuthentication=True " +
-                              kKey + "userType=private " + kKey + "userName=6:646?65 OVSectionManagement=True " +
-                              kKey + "sectionName=53616<6573 com.apple.print.PrintSettings.PMBorder..b.=true";
+const std::string kAllModes =
+    "WaitMode=secure " + kKey + "secureName=31323334 OVAuthentication=True " + kKey +
+    "userType=private " + kKey + "userName=6:646?65 OVSectionManagement=True " + kKey +
+    "sectionName=53616<6573 com.apple.print.PrintSettings.PMBorder..b.=true";
 const contract::PrivateValues kAllValues = {
     {kKey + "secureKey", kSecure}, {kKey + "userKey", kUser}, {kKey + "sectionKey", kSection}};
 const std::string kAllAsOptions = kAllModes + " " + kKey + "secureKey=" + kSecure + " " + kKey +
@@ -68,8 +69,9 @@ TEST(PrivateValues, PrintLikeTheSameValuesAsJobOptions) {
   const std::string block3 = block(kToken, kAllValues);
   const Result plain = run(kAllAsOptions, kFirstLine + kComments + kBody);
   ASSERT_EQ(plain.status, 0) << plain.err;
-  ASSERT_NE(plain.out.find("@PJL SET HOLDKEY = \"" + codec::nibbleDecode(codec::hexDecode(kSecure))),
-            std::string::npos);
+  ASSERT_NE(
+      plain.out.find("@PJL SET HOLDKEY = \"" + codec::nibbleDecode(codec::hexDecode(kSecure))),
+      std::string::npos);
   ASSERT_NE(plain.out.find("@PJL SET OVUSERKEY = \""), std::string::npos);
   ASSERT_NE(plain.out.find("@PJL SET OVSECTIONKEY = \""), std::string::npos);
   const std::string longTitle = "%%Title: (" + std::string(1500, 't') + ")\n";  // two line pieces
@@ -77,25 +79,31 @@ TEST(PrivateValues, PrintLikeTheSameValuesAsJobOptions) {
        {kComments, kPstopsComments, "%%Pages: 1\r\n%%EndComments\r\n"s, longTitle + kComments}) {
     const Result expected = run(kAllAsOptions, kFirstLine + header + kBody);
     for (const std::size_t readBlock : {std::size_t{0}, std::size_t{5}, std::size_t{1000}}) {
-      const Result privately = run(kAllModes + " " + kTokenOption, kFirstLine + header + block3 + kBody, readBlock);
+      const Result privately =
+          run(kAllModes + " " + kTokenOption, kFirstLine + header + block3 + kBody, readBlock);
       EXPECT_EQ(privately.status, 0) << privately.err;
       EXPECT_EQ(privately.err, "");
-      EXPECT_EQ(privately.out, expected.out) << "after " << header.substr(0, 40) << ", in blocks of " << readBlock;
+      EXPECT_EQ(privately.out, expected.out)
+          << "after " << header.substr(0, 40) << ", in blocks of " << readBlock;
     }
   }
 }
 
 TEST(PrivateValues, TakeThePlaceOfAnOptionOfTheSameName) {
   const std::string secureOnly = "WaitMode=secure " + kKey + "secureName=31323334";
-  const Result privately = run(secureOnly + " " + kKey + "secureKey=" + kUser + " " + kTokenOption,
-                               kFirstLine + kComments + block(kToken, {{kKey + "secureKey", kSecure}}) + kBody);
-  EXPECT_EQ(privately.out, run(secureOnly + " " + kKey + "secureKey=" + kSecure, kFirstLine + kComments + kBody).out);
+  const Result privately =
+      run(secureOnly + " " + kKey + "secureKey=" + kUser + " " + kTokenOption,
+          kFirstLine + kComments + block(kToken, {{kKey + "secureKey", kSecure}}) + kBody);
+  EXPECT_EQ(
+      privately.out,
+      run(secureOnly + " " + kKey + "secureKey=" + kSecure, kFirstLine + kComments + kBody).out);
 }
 
 // The job controls check a block's values as they check the job's options.
 TEST(PrivateValues, AreCheckedAsTheJobsOptionsAre) {
-  const Result r = run("WaitMode=secure " + kKey + "secureName=31323334 " + kTokenOption,
-                       kFirstLine + kComments + block(kToken, {{kKey + "secureKey", "3132"}}) + kBody);
+  const Result r =
+      run("WaitMode=secure " + kKey + "secureName=31323334 " + kTokenOption,
+          kFirstLine + kComments + block(kToken, {{kKey + "secureKey", "3132"}}) + kBody);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("ERROR: " + kKey + "secureKey: is not a password text", 0), 0U) << r.err;
   EXPECT_EQ(r.out, "");
@@ -119,33 +127,39 @@ TEST(PrivateValues, AJobWithATokenPrintsOnlyWithItsOwnUsableBlock) {
   };
   const std::vector<Case> cases = {
       {"no block", kFirstLine + kComments + kBody, missing},
-      {"another job's token", kFirstLine + kComments + block("ffff", {{kKey + "secureKey", kSecure}}) + kBody,
-       missing},
+      {"another job's token",
+       kFirstLine + kComments + block("ffff", {{kKey + "secureKey", kSecure}}) + kBody, missing},
       {"a token one digit longer",
-       kFirstLine + kComments + block(kToken + "0", {{kKey + "secureKey", kSecure}}) + kBody, missing},
+       kFirstLine + kComments + block(kToken + "0", {{kKey + "secureKey", kSecure}}) + kBody,
+       missing},
       {"the block among the header comments", kFirstLine + secure + kComments + kBody, missing},
-      {"the block a line after the header comments", kFirstLine + kComments + "%%BeginProlog\n" + secure + kBody,
-       missing},
-      {"header comments without their end line", kFirstLine + "%%Pages: 1\n" + "/x 1 def\n" + secure + kBody,
-       missing},
+      {"the block a line after the header comments",
+       kFirstLine + kComments + "%%BeginProlog\n" + secure + kBody, missing},
+      {"header comments without their end line",
+       kFirstLine + "%%Pages: 1\n" + "/x 1 def\n" + secure + kBody, missing},
       {"the block in the first line's place", secure + kComments + kBody, missing},
       {"not PostScript with DSC comments", "%!PS\n" + kComments + secure + kBody, missing},
       {"a PJL envelope",
-       "\x1B%-12345X@PJL\n" + kComments + secure + "@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kBody, missing},
+       "\x1B%-12345X@PJL\n" + kComments + secure + "@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kBody,
+       missing},
       {"a block without its end", kFirstLine + kComments + withoutEnd + kBody, missing},
       {"a block beyond the first 64 KiB",
-       kFirstLine + "%%Title: (" + std::string(contract::kMaxPrivateHeader, 't') + ")\n" + kComments + secure + kBody,
+       kFirstLine + "%%Title: (" + std::string(contract::kMaxPrivateHeader, 't') + ")\n" +
+           kComments + secure + kBody,
        missing},
-      {"a key that is no password", kFirstLine + kComments + block(kToken, {{"WaitMode", "normal"}}) + kBody,
-       unusable},
+      {"a key that is no password",
+       kFirstLine + kComments + block(kToken, {{"WaitMode", "normal"}}) + kBody, unusable},
       {"a key twice",
-       kFirstLine + kComments + block(kToken, {{kKey + "userKey", kUser}, {kKey + "userKey", kSecure}}) + kBody,
+       kFirstLine + kComments +
+           block(kToken, {{kKey + "userKey", kUser}, {kKey + "userKey", kSecure}}) + kBody,
        unusable},
       {"a line of another form",
-       kFirstLine + kComments + withoutEnd + prefix + "two words\n" + prefix + "end\n" + kBody, unusable},
+       kFirstLine + kComments + withoutEnd + prefix + "two words\n" + prefix + "end\n" + kBody,
+       unusable},
   };
   for (const Case& c : cases) {
-    const Result r = run("WaitMode=secure " + kKey + "secureName=31323334 " + kTokenOption, c.document);
+    const Result r =
+        run("WaitMode=secure " + kKey + "secureName=31323334 " + kTokenOption, c.document);
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.err, c.message) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
@@ -155,7 +169,8 @@ TEST(PrivateValues, AJobWithATokenPrintsOnlyWithItsOwnUsableBlock) {
 // Gives the first `good` bytes, then fails as a broken pipe would.
 class FailingSource final : public ByteSource {
  public:
-  FailingSource(std::string_view bytes, std::size_t good) noexcept : bytes_(bytes.substr(0, good)) {}
+  FailingSource(std::string_view bytes, std::size_t good) noexcept
+      : bytes_(bytes.substr(0, good)) {}
   ReadResult read(std::span<char> into) noexcept override {
     if (bytes_.empty()) return Unexpected{EIO};
     const std::size_t n = std::min(into.size(), bytes_.size());
@@ -200,9 +215,11 @@ TEST(PrivateValues, ABannerPageOfAJobWithATokenPrintsWithoutThePasswords) {
 // A document that merely holds a block gains nothing from it, and the block goes nowhere.
 TEST(PrivateValues, ABlockInAJobWithoutATokenIsLeftOut) {
   const std::string options = "WaitMode=secure " + kKey + "secureName=31323334";
-  const Result r = run(options, kFirstLine + kComments + block(kToken, {{kKey + "secureKey", kSecure}}) + kBody);
+  const Result r =
+      run(options, kFirstLine + kComments + block(kToken, {{kKey + "secureKey", kSecure}}) + kBody);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "DEBUG: OVVezel4Filter: a private block in a job without a token was left out\n");
+  EXPECT_EQ(r.err,
+            "DEBUG: OVVezel4Filter: a private block in a job without a token was left out\n");
   EXPECT_EQ(r.out, run(options, kFirstLine + kComments + kBody).out);
   EXPECT_EQ(r.out.find("HOLDKEY"), std::string::npos);
 }
@@ -229,17 +246,21 @@ struct Document {
 TEST(PrivateValues, NoBlockLineReachesThePrinterFromTheHead) {
   const std::string prefix{contract::kPrivateLinePrefix};
   const std::string secure = block(kToken, {{kKey + "secureKey", kSecure}});
-  const std::string other = block("ffff", {{kKey + "userKey", kUser}, {kKey + "sectionKey", kSection}});
+  const std::string other =
+      block("ffff", {{kKey + "userKey", kUser}, {kKey + "sectionKey", kSection}});
   const std::string unfinished = other.substr(0, other.rfind(prefix));
-  const std::string longLine = prefix + kKey + "userKey=" + std::string(2500, 'u') + "\n";  // three pieces
+  const std::string longLine =
+      prefix + kKey + "userKey=" + std::string(2500, 'u') + "\n";  // three pieces
   const std::string filler = "%" + std::string(200, 'f') + "\n";
   std::string toTheEdge;  // the document's head up to 40 bytes before its end
   while (kFirstLine.size() + kPstopsComments.size() + toTheEdge.size() + filler.size() + 40 <
          contract::kMaxPrivateHeader) {
     toTheEdge += filler;
   }
-  toTheEdge += std::string(contract::kMaxPrivateHeader - 40 - 1 - kFirstLine.size() - kPstopsComments.size() -
-                               toTheEdge.size(), 'e') + "\n";
+  toTheEdge += std::string(contract::kMaxPrivateHeader - 40 - 1 - kFirstLine.size() -
+                               kPstopsComments.size() - toTheEdge.size(),
+                           'e') +
+               "\n";
   struct Case {
     const char* what;
     Document document;
@@ -249,23 +270,37 @@ TEST(PrivateValues, NoBlockLineReachesThePrinterFromTheHead) {
       {"an unfinished block", dsc().text(kPstopsComments).blockLines(unfinished).text(kBody)},
       {"a block among the header comments",
        dsc().text("%%Title: (t)\n").blockLines(other).text(kPstopsComments + kBody)},
-      {"a block after the header's first line", dsc().blockLines(secure).text(kPstopsComments + kBody)},
+      {"a block after the header's first line",
+       dsc().blockLines(secure).text(kPstopsComments + kBody)},
       {"a second block", dsc().text(kPstopsComments).blockLines(other + other).text(kBody)},
       {"a block further on, with CR line ends",
-       dsc().text(kPstopsComments + "%%BeginProlog\r").blockLines(prefix + "begin 1\r" + prefix + "end\r").text(kBody)},
-      {"a line of three pieces", dsc().text(kPstopsComments + "%%Page: 1 1\n").blockLines(longLine).text(kBody)},
+       dsc()
+           .text(kPstopsComments + "%%BeginProlog\r")
+           .blockLines(prefix + "begin 1\r" + prefix + "end\r")
+           .text(kBody)},
+      {"a line of three pieces",
+       dsc().text(kPstopsComments + "%%Page: 1 1\n").blockLines(longLine).text(kBody)},
       {"a line whose CR fills its piece",
-       dsc().text(kPstopsComments).blockLines(prefix + std::string(1023 - prefix.size() - 1, 'c') + "\r\n").text(kBody)},
+       dsc()
+           .text(kPstopsComments)
+           .blockLines(prefix + std::string(1023 - prefix.size() - 1, 'c') + "\r\n")
+           .text(kBody)},
       {"a block after a line of two pieces",
-       dsc().text(kPstopsComments + "%" + std::string(1500, 'p') + "\n").blockLines(other).text(kBody)},
+       dsc()
+           .text(kPstopsComments + "%" + std::string(1500, 'p') + "\n")
+           .blockLines(other)
+           .text(kBody)},
       {"a block that goes on past the head",
        dsc().text(kPstopsComments + toTheEdge).blockLines(other + other + other).text(kBody)},
       {"a PDF sent as PostScript", Document{}.text("%PDF-1.4\n").blockLines(other).text("%%EOF\n")},
-      {"a PJL envelope",
-       Document{}.text("\x1B%-12345X@PJL\n").blockLines(other).text("@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kBody)},
+      {"a PJL envelope", Document{}
+                             .text("\x1B%-12345X@PJL\n")
+                             .blockLines(other)
+                             .text("@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kBody)},
       {"the first line", Document{}.blockLines(other).text(kComments + kBody)},
       {"quoted and past the head",
-       dsc().text(kPstopsComments + "(" + prefix + "end) pop\n" + toTheEdge + std::string(60, 'x') + "\n" + other + kBody)},
+       dsc().text(kPstopsComments + "(" + prefix + "end) pop\n" + toTheEdge + std::string(60, 'x') +
+                  "\n" + other + kBody)},
   };
   for (const Case& c : cases) {
     ASSERT_NE(c.document.with.find(prefix), std::string::npos) << c.what;
@@ -283,12 +318,19 @@ TEST(PrivateValues, NoBlockLineReachesThePrinterFromTheHead) {
     }
   }
   // With the job's token: its block is taken, every other block line left out all the same.
-  const Document taken = dsc().text(kPstopsComments).blockLines(secure + other).text("%%BeginProlog\n")
-                             .blockLines(unfinished).text(kBody.substr(14));
-  const Result privately = run("WaitMode=secure " + kKey + "secureName=31323334 " + kTokenOption, taken.with);
+  const Document taken = dsc()
+                             .text(kPstopsComments)
+                             .blockLines(secure + other)
+                             .text("%%BeginProlog\n")
+                             .blockLines(unfinished)
+                             .text(kBody.substr(14));
+  const Result privately =
+      run("WaitMode=secure " + kKey + "secureName=31323334 " + kTokenOption, taken.with);
   EXPECT_EQ(privately.status, 0) << privately.err;
   EXPECT_EQ(privately.out,
-            run("WaitMode=secure " + kKey + "secureName=31323334 " + kKey + "secureKey=" + kSecure, taken.without).out);
+            run("WaitMode=secure " + kKey + "secureName=31323334 " + kKey + "secureKey=" + kSecure,
+                taken.without)
+                .out);
 }
 
 }  // namespace

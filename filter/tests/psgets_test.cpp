@@ -50,7 +50,9 @@ const PsgetsCase kCases[] = {
     {"CrAtEndOfInput", "ab\r", {"ab\r"}},
     {"NulBytesAreStored", "a\0b\n\0\n"s, {"a\0b\n"s, "\0\n"s}},
     {"Exactly1023", x1023, {x1023}},
-    {"LongLineIsCut", std::string(2500, 'y'), {std::string(1023, 'y'), std::string(1023, 'y'), std::string(454, 'y')}},
+    {"LongLineIsCut",
+     std::string(2500, 'y'),
+     {std::string(1023, 'y'), std::string(1023, 'y'), std::string(454, 'y')}},
     {"LfAfter1023Bytes", x1023 + "\n", {x1023, "\n"}},
     {"LfFits", x1022 + "\n", {x1022 + "\n"}},
     {"CrLfFits", x1021 + "\r\n", {x1021 + "\r\n"}},
@@ -65,13 +67,13 @@ TEST_P(Psgets, SplitsLikeTheFilterLineReader) {
   // Line ends and piece limits must not depend on how the input arrives.
   for (const std::size_t chunk : {0UL, 1UL, 2UL, 7UL, 1022UL, 1024UL}) {
     for (const std::size_t block : {1UL, 3UL, 1023UL, InputStream::kBlockSize}) {
-      EXPECT_EQ(pieces(c.input, chunk, block), c.expected) << "chunk " << chunk << " block " << block;
+      EXPECT_EQ(pieces(c.input, chunk, block), c.expected)
+          << "chunk " << chunk << " block " << block;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Psgets, testing::ValuesIn(kCases),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, Psgets, testing::ValuesIn(kCases), CaseName{});
 
 TEST(Psgets, SmallBufferHoldsOneByteLessThanItsSize) {
   EXPECT_EQ(pieces("abcde\r\n", 0, 64, 4), (std::vector<std::string>{"abc", "de\r", "\n"}));

@@ -22,7 +22,8 @@ namespace {
 std::size_t limit = static_cast<std::size_t>(-1);
 
 __attribute__((constructor)) void readLimit() {
-  if (const char* text = std::getenv("VEZEL4_REFUSE_BLOCKS_ABOVE"); text != nullptr && *text != '\0') {
+  if (const char* text = std::getenv("VEZEL4_REFUSE_BLOCKS_ABOVE");
+      text != nullptr && *text != '\0') {
     limit = std::strtoull(text, nullptr, 10);
   }
 }
@@ -160,12 +161,14 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
   return allocateNewNothrow(size, [&] { return real.get()(size, tag); });
 }
 
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
+void* operator new(std::size_t size, std::align_val_t alignment,
+                   const std::nothrow_t& tag) noexcept {
   constinit static Next<NewAlignedNothrow> real{"_ZnwmSt11align_val_tRKSt9nothrow_t"};
   return allocateNewNothrow(size, [&] { return real.get()(size, alignment, tag); });
 }
 
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
+void* operator new[](std::size_t size, std::align_val_t alignment,
+                     const std::nothrow_t& tag) noexcept {
   constinit static Next<NewAlignedNothrow> real{"_ZnamSt11align_val_tRKSt9nothrow_t"};
   return allocateNewNothrow(size, [&] { return real.get()(size, alignment, tag); });
 }

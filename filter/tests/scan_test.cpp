@@ -12,7 +12,8 @@ namespace {
 
 // Every combination of patterns the copy loop uses.
 const ScanPatterns kPatternSets[] = {
-    {true, false, false}, {false, true, false}, {true, false, true}, {false, true, true}, {true, true, true},
+    {true, false, false}, {false, true, false}, {true, false, true},
+    {false, true, true},  {true, true, true},
 };
 
 // The vector forms this processor runs.
@@ -28,7 +29,8 @@ std::vector<ScanForm> supportedForms() {
 // the input stream provides it.
 class Padded {
  public:
-  Padded(const std::string& data, std::size_t misalignment) : store_(data.size() + kScanLookAhead + 128, '\0') {
+  Padded(const std::string& data, std::size_t misalignment)
+      : store_(data.size() + kScanLookAhead + 128, '\0') {
     const auto address = reinterpret_cast<std::uintptr_t>(store_.data());
     begin_ = store_.data() + (64 - address % 64) % 64 + misalignment;
     std::copy(data.begin(), data.end(), begin_);
@@ -43,7 +45,8 @@ class Padded {
 std::size_t stop(void* /*context*/, std::size_t /*at*/) noexcept { return kStopScan; }
 
 // The first candidate from `from` on in the given form.
-std::size_t firstCandidate(ScanForm form, const char* data, std::size_t from, std::size_t n, ScanPatterns set) {
+std::size_t firstCandidate(ScanForm form, const char* data, std::size_t from, std::size_t n,
+                           ScanPatterns set) {
   return visitCandidatesAs(form, data, from, n, set, CandidateVisitor{stop, nullptr});
 }
 
@@ -56,21 +59,25 @@ TEST(Scan, FindsEachPatternAtEveryOffset) {
         const Padded bytes{data, misalignment};
         for (const ScanPatterns& set : kPatternSets) {
           const std::size_t expected = scanCandidatesScalar(bytes.data(), data.size(), set);
-          EXPECT_EQ(scanCandidates(bytes.data(), data.size(), set), expected) << pattern << " at " << at;
+          EXPECT_EQ(scanCandidates(bytes.data(), data.size(), set), expected)
+              << pattern << " at " << at;
           for (const ScanForm form : supportedForms()) {
             EXPECT_EQ(firstCandidate(form, bytes.data(), 0, data.size(), set), expected)
-                << pattern << " at " << at << " form " << static_cast<int>(form) << " misaligned " << misalignment;
+                << pattern << " at " << at << " form " << static_cast<int>(form) << " misaligned "
+                << misalignment;
           }
         }
-        EXPECT_EQ(scanCandidates(bytes.data(), data.size(), {true, true, true}), at) << pattern << " at " << at;
+        EXPECT_EQ(scanCandidates(bytes.data(), data.size(), {true, true, true}), at)
+            << pattern << " at " << at;
       }
     }
   }
 }
 
 TEST(Scan, RecognisesOnlyWholePatterns) {
-  const std::string near = "%%EOF\r %%EOf\n ESPrs  ESPr translat transl\nte E   s t       e %     \n"
-                           " islands slow t setlinewidth E s\n";
+  const std::string near =
+      "%%EOF\r %%EOf\n ESPrs  ESPr translat transl\nte E   s t       e %     \n"
+      " islands slow t setlinewidth E s\n";
   const Padded bytes{near, 0};
   for (const ScanForm form : supportedForms()) {
     EXPECT_EQ(firstCandidate(form, bytes.data(), 0, near.size(), {true, false, true}), near.size());
@@ -159,11 +166,13 @@ TEST(Scan, GoesOnWhereTheVisitorSays) {
         Skipping actual{{}, stopAfter};
         const std::size_t result = visitCandidatesAs(form, bytes.data(), from, data.size(), set,
                                                      CandidateVisitor{Skipping::visit, &actual});
-        ASSERT_EQ(actual.visited, model.visited) << "form " << static_cast<int>(form) << " from " << from;
+        ASSERT_EQ(actual.visited, model.visited)
+            << "form " << static_cast<int>(form) << " from " << from;
         ASSERT_EQ(result, expectedResult) << "form " << static_cast<int>(form);
       }
       Skipping best{{}, stopAfter};
-      visitCandidates(bytes.data(), from, data.size(), set, CandidateVisitor{Skipping::visit, &best});
+      visitCandidates(bytes.data(), from, data.size(), set,
+                      CandidateVisitor{Skipping::visit, &best});
       ASSERT_EQ(best.visited, model.visited) << "best form, from " << from;
     }
   }

@@ -46,7 +46,8 @@ void initializeStaticText(const PanelTableRow& row, host::NSBundle* bundle) {
   if (row.withColon) {
     // The colon as the label's language writes it (French puts a no-break space before it,
     // Chinese a full-width one); ":" for a bundle whose tables do not say.
-    const auto colon = bundle->localizedStringForKey(cf::str("LabelColon").get(), cf::str(":").get());
+    const auto colon =
+        bundle->localizedStringForKey(cf::str("LabelColon").get(), cf::str(":").get());
     label = cf::String::createWithCharacters(std::u16string{label->characters()} +
                                              std::u16string{colon->characters()});
   }

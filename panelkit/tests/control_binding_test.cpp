@@ -163,7 +163,8 @@ TEST_F(Binding, ChoicesWithTheSameTitleKeepAnItemEach) {
   PanelTable table({{waitMode.get(), kPanelKindPopUpButton, "Repeated", nullptr, nullptr, false}});
   initializeUI(ppd.get(), &table, kLabels);
   // Item i is choice i, as the constraints and the job ticket take it.
-  EXPECT_EQ(items(*waitMode), (std::vector<std::string>{"Same=First", "Other=Middle", "Same=Last"}));
+  EXPECT_EQ(items(*waitMode),
+            (std::vector<std::string>{"Same=First", "Other=Middle", "Same=Last"}));
   EXPECT_EQ(waitMode->indexOfSelectedItem(), 0);
 }
 

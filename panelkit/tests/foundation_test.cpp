@@ -91,7 +91,8 @@ TEST_P(TypedGetters, PassOnlyValuesOfTheCodesType) {
     EXPECT_EQ(CFArrayGetValueAtIndexWithType(array.get(), 0, code), passes ? value.get() : nullptr)
         << name << " under code " << code;
     cf::Object* out = str("sentinel").get();
-    EXPECT_EQ(CFDictionaryGetValueIfPresentWithType(dictionary.get(), key.get(), &out, code), passes);
+    EXPECT_EQ(CFDictionaryGetValueIfPresentWithType(dictionary.get(), key.get(), &out, code),
+              passes);
     EXPECT_EQ(out, passes ? value.get() : nullptr);  // nothing is stored too
   }
 }
@@ -174,9 +175,12 @@ class PlistLoading : public testing::Test {
 };
 
 TEST_F(PlistLoading, GivesNewPropertyListsOfAnyRootType) {
-  const auto dictionaryPath = write("d.plist",
-      "<plist version=\"1.0\"><dict><key>OVAdvancedSecurity</key><string>On</string></dict></plist>");
-  const auto arrayPath = write("a.plist", "<plist version=\"1.0\"><array><string>x</string></array></plist>");
+  const auto dictionaryPath = write(
+      "d.plist",
+      "<plist "
+      "version=\"1.0\"><dict><key>OVAdvancedSecurity</key><string>On</string></dict></plist>");
+  const auto arrayPath =
+      write("a.plist", "<plist version=\"1.0\"><array><string>x</string></array></plist>");
   const auto dictionary = MyPListCreateDictionaryFromPath(dictionaryPath.get());
   ASSERT_TRUE(CFTypeIsValid(dictionary.get(), cf::TypeID::kDictionary));
   EXPECT_FALSE(dictionary->isMutable());
@@ -193,7 +197,7 @@ TEST_F(PlistLoading, GivesNothingForAbsentUnreadableOrBrokenFiles) {
   EXPECT_EQ(MyPListCreateDictionaryFromPath(nullptr), nullptr);
   EXPECT_EQ(MyPListCreateDictionaryFromPath(str("").get()), nullptr);  // no file URL
   EXPECT_EQ(MyPListCreateDictionaryFromPath(str((dir_ / "missing.plist").string()).get()), nullptr);
-  EXPECT_EQ(MyPListCreateDictionaryFromPath(str(dir_.string()).get()), nullptr);  // a folder
+  EXPECT_EQ(MyPListCreateDictionaryFromPath(str(dir_.string()).get()), nullptr);     // a folder
   EXPECT_EQ(MyPListCreateDictionaryFromPath(str("/proc/self/mem").get()), nullptr);  // read error
   EXPECT_EQ(MyPListCreateDictionaryFromPath(write("x.plist", "name = value").get()), nullptr);
 }

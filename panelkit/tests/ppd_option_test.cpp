@@ -79,16 +79,17 @@ TEST_P(EncodingTable, NamesTheEncodingButTextsLibcupsDeliveredStayUTF8) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, EncodingTable,
-    ::testing::Values(EncodingCase{"ISOLatin1", "ISOLatin1", cf::kCFStringEncodingISOLatin1},
-                      EncodingCase{"WindowsANSI", "WindowsANSI", cf::kCFStringEncodingWindowsLatin1},
-                      EncodingCase{"JIS83_RKSJ", "JIS83-RKSJ", cf::kCFStringEncodingMacJapanese},
-                      EncodingCase{"UTF_8", "UTF-8", cf::kCFStringEncodingUTF8},
-                      EncodingCase{"UTF8", "UTF8", cf::kCFStringEncodingUTF8},
-                      EncodingCase{"lowerCaseUtf_8", "utf-8", cf::kCFStringEncodingMacRoman},
-                      EncodingCase{"lowerCaseIsoLatin1", "isolatin1", cf::kCFStringEncodingMacRoman},
-                      EncodingCase{"otherName", "UTF-16", cf::kCFStringEncodingMacRoman},
-                      EncodingCase{"empty", "", cf::kCFStringEncodingMacRoman},
-                      EncodingCase{"none", nullptr, cf::kCFStringEncodingMacRoman}),
+    ::testing::Values(
+        EncodingCase{"ISOLatin1", "ISOLatin1", cf::kCFStringEncodingISOLatin1},
+        EncodingCase{"WindowsANSI", "WindowsANSI", cf::kCFStringEncodingWindowsLatin1},
+        EncodingCase{"JIS83_RKSJ", "JIS83-RKSJ", cf::kCFStringEncodingMacJapanese},
+        EncodingCase{"UTF_8", "UTF-8", cf::kCFStringEncodingUTF8},
+        EncodingCase{"UTF8", "UTF8", cf::kCFStringEncodingUTF8},
+        EncodingCase{"lowerCaseUtf_8", "utf-8", cf::kCFStringEncodingMacRoman},
+        EncodingCase{"lowerCaseIsoLatin1", "isolatin1", cf::kCFStringEncodingMacRoman},
+        EncodingCase{"otherName", "UTF-16", cf::kCFStringEncodingMacRoman},
+        EncodingCase{"empty", "", cf::kCFStringEncodingMacRoman},
+        EncodingCase{"none", nullptr, cf::kCFStringEncodingMacRoman}),
     CaseName{});
 
 TEST(EncodingTable, NoPPDMeansMacRoman) {
@@ -125,17 +126,17 @@ TEST_P(TranslationTextsFromFiles, ReadAsUTF8AndFindTheirChoices) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, TranslationTextsFromFiles,
-    ::testing::Values(
-        FileTextsCase{"none", "texts_no_encoding.ppd", "Qualit\u00e9", "Brouillon",
-                      "Sup\u00e9rieur", "SUP\u00c9RIEUR"},
-        FileTextsCase{"ISOLatin1", "texts_isolatin1.ppd", "Qualit\u00e9", "Brouillon",
-                      "Sup\u00e9rieur", "SUP\u00c9RIEUR"},
-        FileTextsCase{"WindowsANSI", "texts_windowsansi.ppd", "Qualit\u00e9 \u20ac", "Brouillon",
-                      "Sup\u00e9rieur", "sUP\u00c9RIEUR"},
-        FileTextsCase{"UTF_8", "texts_utf8.ppd", "Qualit\u00e9", "Brouillon \u2713",
-                      "Sup\u00e9rieur", "SUP\u00c9RIEUR"},
-        FileTextsCase{"JIS83_RKSJ", "texts_jis83rksj.ppd", "\u54c1\u8cea",
-                      "\u4e0b\u66f8\u304d", "\u9ad8\u7cbe\u7d30", "\u9ad8\u7cbe\u7d30"}),
+    ::testing::Values(FileTextsCase{"none", "texts_no_encoding.ppd", "Qualit\u00e9", "Brouillon",
+                                    "Sup\u00e9rieur", "SUP\u00c9RIEUR"},
+                      FileTextsCase{"ISOLatin1", "texts_isolatin1.ppd", "Qualit\u00e9", "Brouillon",
+                                    "Sup\u00e9rieur", "SUP\u00c9RIEUR"},
+                      FileTextsCase{"WindowsANSI", "texts_windowsansi.ppd", "Qualit\u00e9 \u20ac",
+                                    "Brouillon", "Sup\u00e9rieur", "sUP\u00c9RIEUR"},
+                      FileTextsCase{"UTF_8", "texts_utf8.ppd", "Qualit\u00e9", "Brouillon \u2713",
+                                    "Sup\u00e9rieur", "SUP\u00c9RIEUR"},
+                      FileTextsCase{"JIS83_RKSJ", "texts_jis83rksj.ppd", "\u54c1\u8cea",
+                                    "\u4e0b\u66f8\u304d", "\u9ad8\u7cbe\u7d30",
+                                    "\u9ad8\u7cbe\u7d30"}),
     CaseName{});
 
 // --- Option records ----------------------------------------------------------------------------

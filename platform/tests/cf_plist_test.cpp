@@ -85,14 +85,13 @@ TEST_P(PlistMutability, MakesContainersMutableAsAsked) {
   EXPECT_EQ(papers->valueAtIndex(0)->isMutable(), GetParam().mutableContainers);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PlistMutability,
-                         testing::Values(MutabilityCase{"immutable", Mutability::kImmutable, false},
-                                         MutabilityCase{"mutableContainers",
-                                                        Mutability::kMutableContainers, true},
-                                         MutabilityCase{"mutableContainersAndLeaves",
-                                                        Mutability::kMutableContainersAndLeaves,
-                                                        true}),
-                         testing_support::CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    All, PlistMutability,
+    testing::Values(MutabilityCase{"immutable", Mutability::kImmutable, false},
+                    MutabilityCase{"mutableContainers", Mutability::kMutableContainers, true},
+                    MutabilityCase{"mutableContainersAndLeaves",
+                                   Mutability::kMutableContainersAndLeaves, true}),
+    testing_support::CaseName{});
 
 struct BadXmlCase {
   const char* name;
@@ -192,8 +191,7 @@ TEST_F(PlistFiles, DataWithContentsOfURLNeedsAFileURL) {
   const auto data = createDataWithContentsOfURL(*url);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->length(), 2);
-  EXPECT_EQ(createDataWithContentsOfURL(*URL::createWithString(*str("http://x/raw.bin"))),
-            nullptr);
+  EXPECT_EQ(createDataWithContentsOfURL(*URL::createWithString(*str("http://x/raw.bin"))), nullptr);
 }
 
 }  // namespace

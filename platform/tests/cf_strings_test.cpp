@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"utf8Truncated", "\xE3\x81", kCFStringEncodingUTF8, std::nullopt},
         DecodeCase{"ascii", "Letter", kCFStringEncodingASCII, "Letter"},
         DecodeCase{"asciiHighByte", "caf\xE9", kCFStringEncodingASCII, std::nullopt},
-        DecodeCase{"isoLatin1", "caf\xE9 \xBD", kCFStringEncodingISOLatin1,
-                   "caf\xC3\xA9 \xC2\xBD"},
+        DecodeCase{"isoLatin1", "caf\xE9 \xBD", kCFStringEncodingISOLatin1, "caf\xC3\xA9 \xC2\xBD"},
         DecodeCase{"isoLatin1C1", "\x80", kCFStringEncodingISOLatin1, "\xC2\x80"},
         DecodeCase{"windowsLatin1", "\x80 caf\xE9 \x93q\x94", kCFStringEncodingWindowsLatin1,
                    "\xE2\x82\xAC caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D"},
@@ -58,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xC2\x81\xC2\x9D"},
         DecodeCase{"macRoman", "caf\x8E \xA5 \xDB", kCFStringEncodingMacRoman,
                    "caf\xC3\xA9 \xE2\x80\xA2 \xE2\x82\xAC"},
-        DecodeCase{"macJapanese", "\x82\xA0\x93\xFA\x96\x7B A4 \xB1",
-                   kCFStringEncodingMacJapanese,
+        DecodeCase{"macJapanese", "\x82\xA0\x93\xFA\x96\x7B A4 \xB1", kCFStringEncodingMacJapanese,
                    "\xE3\x81\x82\xE6\x97\xA5\xE6\x9C\xAC A4 \xEF\xBD\xB1"},
         DecodeCase{"macJapaneseBrokenLead", "\x82", kCFStringEncodingMacJapanese, std::nullopt},
         DecodeCase{"utf16be", "\x00\x41\x30\x42"s, kCFStringEncodingUTF16BE, "A\xE3\x81\x82"},
@@ -109,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string::npos, std::nullopt},
         EncodeCase{"macRomanRefusesKana", "\xE3\x81\x82", kCFStringEncodingMacRoman,
                    std::string::npos, std::nullopt},
-        EncodeCase{"macJapanese", "\xE3\x81\x82", kCFStringEncodingMacJapanese,
-                   std::string::npos, "\x82\xA0"}),
+        EncodeCase{"macJapanese", "\xE3\x81\x82", kCFStringEncodingMacJapanese, std::string::npos,
+                   "\x82\xA0"}),
     testing_support::CaseName{});
 
 TEST(UTF16Access, CountsAndIndexesInUTF16Units) {
@@ -131,7 +129,9 @@ TEST(UTF16Access, AnUnpairedSurrogateHasNoExactUTF8) {
   const char16_t lone[] = {u'a', 0xD800, u'b'};
   const auto s = String::createWithCharacters({lone, 3});
   EXPECT_EQ(s->length(), 3);
-  EXPECT_EQ(s->utf8(), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(s->utf8(),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(s->getCString(kCFStringEncodingUTF8), std::nullopt);
 }
 
@@ -141,7 +141,9 @@ TEST(Comparison, IsExactByDefaultAndFoldsCaseOnRequest) {
             std::strong_ordering::equal);
   EXPECT_EQ(str("PAGESIZE")->compare(*str("PageSize"), kCompareCaseInsensitive),
             std::strong_ordering::equal);
-  EXPECT_EQ(str("Stra\xC3\x9F" "e")->compare(*str("STRASSE"), kCompareCaseInsensitive),
+  EXPECT_EQ(str("Stra\xC3\x9F"
+                "e")
+                ->compare(*str("STRASSE"), kCompareCaseInsensitive),
             std::strong_ordering::equal);
   EXPECT_EQ(str("a")->compare(*str("b"), kCompareCaseInsensitive), std::strong_ordering::less);
   EXPECT_TRUE(str("A4Small")->hasPrefix(*str("A4")));
@@ -176,8 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         NormalizeCase{"keepsCompatibilityCharacters", "\xEF\xBD\xB1", NormalizationForm::kC,
                       "\xEF\xBD\xB1"},
         NormalizeCase{"decomposes", "\xC3\xA9", NormalizationForm::kD, "e\xCC\x81"},
-        NormalizeCase{"compatibilityFold", "\xEF\xBD\xB1", NormalizationForm::kKC,
-                      "\xE3\x82\xA2"}),
+        NormalizeCase{"compatibilityFold", "\xEF\xBD\xB1", NormalizationForm::kKC, "\xE3\x82\xA2"}),
     testing_support::CaseName{});
 
 struct IntCase {
@@ -197,10 +198,8 @@ INSTANTIATE_TEST_SUITE_P(All, IntValue,
                                          IntCase{"twoLeadingZeros", "007", 7},
                                          IntCase{"blanksThenDigitsThenLetters", "  12a4", 12},
                                          IntCase{"tabThenNegative", "\t-5", -5},
-                                         IntCase{"plusSign", "+3", 3},
-                                         IntCase{"letters", "abc", 0},
-                                         IntCase{"empty", "", 0},
-                                         IntCase{"signAlone", "-", 0},
+                                         IntCase{"plusSign", "+3", 3}, IntCase{"letters", "abc", 0},
+                                         IntCase{"empty", "", 0}, IntCase{"signAlone", "-", 0},
                                          IntCase{"zeros", "000", 0},
                                          IntCase{"tooLarge", "99999999999", INT_MAX},
                                          IntCase{"tooSmall", "-99999999999", INT_MIN}),
@@ -230,12 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"sequential", "%@ is required for %@.", "ID is required for Secure print."},
         FormatCase{"positional", "%2$@: enter %1$@ (%1$@)", "Secure print: enter ID (ID)"},
         FormatCase{"integer", "%3$d and %3$ld", "7 and 7"},
-        FormatCase{"integerFromString", "%d", "0"},
-        FormatCase{"numberObject", "%4$@", "42"},
+        FormatCase{"integerFromString", "%d", "0"}, FormatCase{"numberObject", "%4$@", "42"},
         FormatCase{"numberObjectAsInteger", "%4$d %4$i %4$u %4$ld", "42 42 42 42"},
         FormatCase{"numberAmongObjects", "%@ #%4$d of %3$u: %1$@", "ID #42 of 7: ID"},
-        FormatCase{"nullObject", "%5$@", "(null)"},
-        FormatCase{"missingArgument", "[%9$@]", "[]"},
+        FormatCase{"nullObject", "%5$@", "(null)"}, FormatCase{"missingArgument", "[%9$@]", "[]"},
         FormatCase{"percent", "100%% %s", "100% ID"},
         FormatCase{"unknownConversion", "%x %@", "%x ID"},
         FormatCase{"trailingPercent", "50%", "50%"}),

@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"array", Array::create({}), TypeID::kArray, false},
                     TypeCase{"mutableArray", MutableArray::create(), TypeID::kArray, true},
                     TypeCase{"dictionary", Dictionary::create({}), TypeID::kDictionary, false},
-                    TypeCase{"mutableDictionary", MutableDictionary::create(),
-                             TypeID::kDictionary, true}),
+                    TypeCase{"mutableDictionary", MutableDictionary::create(), TypeID::kDictionary,
+                             true}),
     testing_support::CaseName{});
 
 struct EqualityCase {
@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Dictionary::createCopy(*dictionaryOf("k", str("v"))), true},
         EqualityCase{"dictionaryValues", dictionaryOf("k", str("v")), dictionaryOf("k", str("w")),
                      false},
-        EqualityCase{"emptyArrayAndDictionary", Array::create({}), Dictionary::create({}),
-                     false}),
+        EqualityCase{"emptyArrayAndDictionary", Array::create({}), Dictionary::create({}), false}),
     testing_support::CaseName{});
 
 TEST(ValueEquality, NullIsEqualOnlyToNull) {
@@ -226,16 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
     All, Numbers,
     testing::Values(NumberCase{"two", Number::create(2), 2, 2, 2.0, false},
                     NumberCase{"negativeReal", Number::create(-2.7), -2, -2, -2.7, true},
-                    NumberCase{"large", Number::create(std::int64_t{1} << 40), std::int64_t{1} << 40,
-                               std::numeric_limits<std::int32_t>::max(), 1099511627776.0, false},
+                    NumberCase{"large", Number::create(std::int64_t{1} << 40),
+                               std::int64_t{1} << 40, std::numeric_limits<std::int32_t>::max(),
+                               1099511627776.0, false},
                     NumberCase{"hugeReal", Number::create(1e30),
                                std::numeric_limits<std::int64_t>::max(),
                                std::numeric_limits<std::int32_t>::max(), 1e30, true}),
     testing_support::CaseName{});
 
-TEST(Numbers, NotANumberReadsAsZero) {
-  EXPECT_EQ(Number::create(std::nan(""))->int64Value(), 0);
-}
+TEST(Numbers, NotANumberReadsAsZero) { EXPECT_EQ(Number::create(std::nan(""))->int64Value(), 0); }
 
 TEST(Booleans, AreTwoSharedObjects) {
   EXPECT_EQ(Boolean::create(true), Boolean::create(true));
@@ -260,11 +258,12 @@ TEST_P(FileURLs, EncodeThePathAndGiveItBack) {
   EXPECT_EQ(url->fileSystemPath(), c.path);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, FileURLs,
-                         testing::Values(FileURLCase{"plain", "/tmp/a.plist", "file:///tmp/a.plist"},
-                                         FileURLCase{"blankAndPercent", "/a b/%", "file:///a%20b/%25"},
-                                         FileURLCase{"nonAscii", "/caf\xC3\xA9", "file:///caf%C3%A9"}),
-                         testing_support::CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    All, FileURLs,
+    testing::Values(FileURLCase{"plain", "/tmp/a.plist", "file:///tmp/a.plist"},
+                    FileURLCase{"blankAndPercent", "/a b/%", "file:///a%20b/%25"},
+                    FileURLCase{"nonAscii", "/caf\xC3\xA9", "file:///caf%C3%A9"}),
+    testing_support::CaseName{});
 
 TEST(FileURLs, RelativePathsAreMadeAbsoluteAndEmptyPathsGiveNothing) {
   char cwd[4096];
@@ -273,7 +272,8 @@ TEST(FileURLs, RelativePathsAreMadeAbsoluteAndEmptyPathsGiveNothing) {
   ASSERT_NE(url, nullptr);
   EXPECT_EQ(url->fileSystemPath(), std::string{cwd} + "/x.plist");
   EXPECT_EQ(URL::createWithFileSystemPath(*str(""), false), nullptr);
-  EXPECT_EQ(URL::createWithFileSystemPath(*String::createWithCharacters(std::u16string_view{u"/a\0b", 4}), false),
+  EXPECT_EQ(URL::createWithFileSystemPath(
+                *String::createWithCharacters(std::u16string_view{u"/a\0b", 4}), false),
             nullptr);
   const auto folder = URL::createWithFileSystemPath(*str("/tmp"), true);
   ASSERT_NE(folder, nullptr);

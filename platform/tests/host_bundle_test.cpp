@@ -43,14 +43,18 @@ TEST_P(StringsTableFormat, ReadsEveryEntry) {
 INSTANTIATE_TEST_SUITE_P(
     All, StringsTableFormat,
     testing::Values(
-        TableCase{"plain", "\"PDETitle\" = \"Security\";\n\"SecureID\"=\"ID\";",
+        TableCase{"plain",
+                  "\"PDETitle\" = \"Security\";\n\"SecureID\"=\"ID\";",
                   {{"PDETitle", "Security"}, {"SecureID", "ID"}}},
-        TableCase{"comments",
-                  "/* Security panel\n   labels */\n// the title\n\"PDETitle\" = /* x */ \"S\"; // end",
-                  {{"PDETitle", "S"}}},
+        TableCase{
+            "comments",
+            "/* Security panel\n   labels */\n// the title\n\"PDETitle\" = /* x */ \"S\"; // end",
+            {{"PDETitle", "S"}}},
         TableCase{"escapes",
                   R"("k" = "a\"b\\c\nd\te\U00E9\u3042\101\'";)",
-                  {{"k", "a\"b\\c\nd\te\xC3\xA9\xE3\x81\x82" "A'"}}},
+                  {{"k",
+                    "a\"b\\c\nd\te\xC3\xA9\xE3\x81\x82"
+                    "A'"}}},
         TableCase{"surrogatePairEscape", R"("k" = "\UD840\UDC0B";)", {{"k", "\xF0\xA0\x80\x8B"}}},
         TableCase{"unquotedWords", "Key_1 = value.2;", {{"Key_1", "value.2"}}},
         TableCase{"keyAlone", "\"OnlyKey\";", {{"OnlyKey", "OnlyKey"}}},
@@ -59,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"utf8Bom", "\xEF\xBB\xBF\"k\" = \"v\";", {{"k", "v"}}},
         TableCase{"utf16le", "\xFF\xFE\"\0k\0\"\0=\0\"\0\x42\x30\"\0;\0"s, {{"k", "\xE3\x81\x82"}}},
         TableCase{"utf16be", "\xFE\xFF\0\"\0k\0\"\0=\0\"\x30\x42\0\"\0;"s, {{"k", "\xE3\x81\x82"}}},
-        TableCase{"formatKeys", "\"EmptyStringAlert\" = \"%1$@: enter %2$@.\";",
+        TableCase{"formatKeys",
+                  "\"EmptyStringAlert\" = \"%1$@: enter %2$@.\";",
                   {{"EmptyStringAlert", "%1$@: enter %2$@."}}}),
     testing_support::CaseName{});
 
@@ -79,11 +84,13 @@ TEST_P(StringsTableErrors, GiveNothingAndTellWhere) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, StringsTableErrors,
-    testing::Values(BadTableCase{"noSemicolon", "\"a\" = \"b\"\n\"c\" = \"d\";", "line 2: expected ';'"},
+    testing::Values(BadTableCase{"noSemicolon", "\"a\" = \"b\"\n\"c\" = \"d\";",
+                                 "line 2: expected ';'"},
                     BadTableCase{"noValue", "\"a\" = ;", "line 1: expected a string"},
                     BadTableCase{"unterminated", "\"a\" = \"b;\n", "line 2: unterminated string"},
                     BadTableCase{"openComment", "/* a\n\n", "line 1: unterminated comment"},
-                    BadTableCase{"badEscape", "\"a\" = \"\\U12\";", "line 1: \\U needs four hexadecimal digits"},
+                    BadTableCase{"badEscape", "\"a\" = \"\\U12\";",
+                                 "line 1: \\U needs four hexadecimal digits"},
                     BadTableCase{"notUtf8", "\"a\" = \"\xE9\";", "not UTF-8 or UTF-16 text"}),
     testing_support::CaseName{});
 
@@ -195,12 +202,12 @@ TEST_F(BundleFolder, LocalizedStringsFollowTheUserLanguageThenEnglishThenTheKey)
   };
   for (const Case& c : {
            Case{{"fr_CA.UTF-8"}, "Sécurité", "Secure print ID"},  // the region's language; a
-                                                                // missing key is English
+                                                                  // missing key is English
            Case{{"zh_CN.UTF-8"}, "安全", "保密打印 ID"},
            Case{{"zh_SG"}, "安全", "保密打印 ID"},
-           Case{{"zh_TW"}, "Security", "Secure print ID"},  // no Traditional Chinese
+           Case{{"zh_TW"}, "Security", "Secure print ID"},        // no Traditional Chinese
            Case{{"pt_BR", "fr"}, "Sécurité", "Secure print ID"},  // the next language offered
-           Case{{"ja_JP"}, "Security", "Secure print ID"},  // an empty folder: English
+           Case{{"ja_JP"}, "Security", "Secure print ID"},        // an empty folder: English
            Case{{"en_US", "fr"}, "Security", "Secure print ID"},
            Case{{"C"}, "Security", "Secure print ID"},
        }) {

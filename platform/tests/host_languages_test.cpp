@@ -32,8 +32,7 @@ TEST_P(UserLanguages, FollowLanguageThenTheLocale) {
 INSTANTIATE_TEST_SUITE_P(
     All, UserLanguages,
     testing::Values(
-        LanguagesCase{"nothingSet", {}, {"en"}},
-        LanguagesCase{"cLocale", {{"LANG", "C"}}, {"en"}},
+        LanguagesCase{"nothingSet", {}, {"en"}}, LanguagesCase{"cLocale", {{"LANG", "C"}}, {"en"}},
         LanguagesCase{"cUtf8", {{"LANG", "C.UTF-8"}}, {"en"}},
         LanguagesCase{"langWithRegion", {{"LANG", "fr_FR.UTF-8"}}, {"fr_FR", "fr", "en"}},
         LanguagesCase{"modifierDropped", {{"LANG", "de_DE@euro"}}, {"de_DE", "de", "en"}},
@@ -55,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         LanguagesCase{"plainChineseIsSimplified", {{"LANGUAGE", "zh"}}, {"zh-Hans", "en"}},
         LanguagesCase{"taiwanIsTraditional", {{"LANG", "zh_TW.UTF-8"}}, {"zh-Hant", "en"}},
         LanguagesCase{"hongKongIsTraditional", {{"LANG", "zh_HK"}}, {"zh-Hant", "en"}},
-        LanguagesCase{"scriptTags", {{"LANGUAGE", "zh-Hant:zh-Hans-CN"}},
-                      {"zh-Hant", "zh-Hans", "en"}}),
+        LanguagesCase{
+            "scriptTags", {{"LANGUAGE", "zh-Hant:zh-Hans-CN"}}, {"zh-Hant", "zh-Hans", "en"}}),
     testing_support::CaseName{});
 
 TEST(ChooseLanguage, TakesTheFirstWantedThatIsOfferedAndStopsAtEnglish) {

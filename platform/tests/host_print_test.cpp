@@ -81,9 +81,9 @@ TEST(PrintSettings, SetReplacesRemovesWithNullAndRespectsLocks) {
   EXPECT_EQ(PMPrintSettingsSetValue(&settings, "Locked", nullptr, false), kPMKeyLocked);
   EXPECT_TRUE(cf::equal(settings.value("Locked"), str("x").get()));
   EXPECT_EQ(PMPrintSettingsSetValue(nullptr, "Key", str("a"), false), paramErr);
-  EXPECT_EQ(PMPrintSettingsSetValue(&settings, static_cast<const cf::String*>(nullptr), str("a"),
-                                    false),
-            paramErr);
+  EXPECT_EQ(
+      PMPrintSettingsSetValue(&settings, static_cast<const cf::String*>(nullptr), str("a"), false),
+      paramErr);
   EXPECT_EQ(settings.entries().size(), 1U);
 }
 

@@ -70,7 +70,8 @@ TEST_F(SystemServices, PreferencesFolderMustExistUnlessCreationIsAsked) {
   EXPECT_TRUE(fs::is_directory(missing));
   EXPECT_EQ(FSFindFolder(-32766, kPreferencesFolderType, kDontCreateFolder, &path), paramErr);
   EXPECT_EQ(FSFindFolder(kUserDomain, fourCharCode("desk"), kDontCreateFolder, &path), paramErr);
-  EXPECT_EQ(FSFindFolder(kUserDomain, kPreferencesFolderType, kDontCreateFolder, nullptr), paramErr);
+  EXPECT_EQ(FSFindFolder(kUserDomain, kPreferencesFolderType, kDontCreateFolder, nullptr),
+            paramErr);
   fs::remove_all(root);
 }
 

@@ -41,7 +41,8 @@ std::shared_ptr<T> wired(const std::shared_ptr<ActionRecorder>& target) {
 
 std::vector<std::string> titles(const NSPopUpButton& popUp) {
   std::vector<std::string> out;
-  for (long i = 0; i < popUp.numberOfItems(); ++i) out.push_back(popUp.itemAtIndex(i)->title()->utf8());
+  for (long i = 0; i < popUp.numberOfItems(); ++i)
+    out.push_back(popUp.itemAtIndex(i)->title()->utf8());
   return out;
 }
 
@@ -316,22 +317,23 @@ TEST(FieldEditor, CallsTheHooksOnEveryEditAndTheFieldMayRewriteTheText) {
   ASSERT_TRUE(editor->insertText(*str("1x")));  // pasted between a and b; the 1 is dropped
   EXPECT_EQ(field.stringValue()->utf8(), "axb");
   EXPECT_EQ(editor->selectedRange(), (NSRange{2, 0}));  // after the x
-  ASSERT_TRUE(editor->insertText(*str("yz")));         // "axyzb" is five wide: refused whole
+  ASSERT_TRUE(editor->insertText(*str("yz")));          // "axyzb" is five wide: refused whole
   EXPECT_EQ(field.stringValue()->utf8(), "axb");
   EXPECT_EQ(editor->selectedRange(), (NSRange{2, 0}));
   ASSERT_TRUE(editor->deleteBackward());
   EXPECT_EQ(field.stringValue()->utf8(), "ab");
   EXPECT_TRUE(editor->endEditing());
   EXPECT_EQ(field.currentEditor(), nullptr);
-  EXPECT_EQ(field.events,
-            (std::vector<std::string>{"begin", "change", "change", "change", "end"}));
+  EXPECT_EQ(field.events, (std::vector<std::string>{"begin", "change", "change", "change", "end"}));
 }
 
 TEST(FieldEditor, CountsAndPlacesTheCaretInUTF16Units) {
   NSTextField field;
   NSText* editor = field.beginEditing();
   ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(editor->insertText(*str("\xF0\xA0\x80\x8B" "a")));  // U+2000B then a
+  ASSERT_TRUE(
+      editor->insertText(*str("\xF0\xA0\x80\x8B"
+                              "a")));  // U+2000B then a
   EXPECT_EQ(editor->selectedRange(), (NSRange{3, 0}));
   ASSERT_TRUE(editor->deleteBackward());
   ASSERT_TRUE(editor->deleteBackward());  // the surrogate pair goes as one character
@@ -413,12 +415,12 @@ INSTANTIATE_TEST_SUITE_P(
     All, FieldEditorAfterBeginHook,
     testing::Values(
         ShortenedEditCase{"typedAtTheOldEnd", "ab", {6, 0}, true, true, "abx", {3, 0}},
-        ShortenedEditCase{"typedOverASelectionPastTheNewEnd", "abc", {2, 4}, true, true, "abx",
-                          {3, 0}},
+        ShortenedEditCase{
+            "typedOverASelectionPastTheNewEnd", "abc", {2, 4}, true, true, "abx", {3, 0}},
         ShortenedEditCase{"typedInsideTheNewText", "abcd", {1, 0}, true, true, "axbcd", {2, 0}},
         ShortenedEditCase{"deletedAtTheOldEnd", "ab", {6, 0}, false, true, "a", {1, 0}},
-        ShortenedEditCase{"deletedASelectionPastTheNewEnd", "abc", {1, 4}, false, true, "a",
-                          {1, 0}},
+        ShortenedEditCase{
+            "deletedASelectionPastTheNewEnd", "abc", {1, 4}, false, true, "a", {1, 0}},
         ShortenedEditCase{"deletedWhenTheHookLeftNothing", "", {6, 0}, false, false, "", {0, 0}}),
     testing_support::CaseName{});
 
@@ -541,18 +543,17 @@ TEST(Alert, GoesToThePresenterTheHostSet) {
       shown.push_back(alert.messageText().utf8() + "|" + alert.defaultButtonTitle().utf8());
       return NSAlertDefaultReturn;
     }};
-    const auto alert =
-        NSAlert::alertWithMessageText(str("Enter the secure ID.\n"), nullptr, nullptr, nullptr,
-                                      str(""));
+    const auto alert = NSAlert::alertWithMessageText(str("Enter the secure ID.\n"), nullptr,
+                                                     nullptr, nullptr, str(""));
     EXPECT_EQ(alert->runModal(), NSAlertDefaultReturn);
     EXPECT_EQ(alert->alternateButtonTitle(), nullptr);
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Enter the secure ID.\n|OK"}));
   // Without a presenter the alert goes to the system log.
   const toolkit::ScopedLogCapture log;
-  EXPECT_EQ(NSAlert::alertWithMessageText(str("m"), str("Yes"), str("No"), nullptr, nullptr)
-                ->runModal(),
-            NSAlertDefaultReturn);
+  EXPECT_EQ(
+      NSAlert::alertWithMessageText(str("m"), str("Yes"), str("No"), nullptr, nullptr)->runModal(),
+      NSAlertDefaultReturn);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"Alert: m"}));
 }
 

@@ -17,7 +17,8 @@ TEST(SystemLog, FormatsOneLineToTheSinkAndRestoresTheOldOne) {
     const ScopedLogCapture capture;
     NSLog("keyword:%s is NULL", "InputSlot");
     NSLog("Error!(%d)", 5);
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"keyword:InputSlot is NULL", "Error!(5)"}));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"keyword:InputSlot is NULL", "Error!(5)"}));
   }
   NSLog("[Finishing]updateUI");
   setLogSink(previous);

@@ -40,14 +40,12 @@ class TestField final : public NSTextField {};
 class Owner final : public NSObject {
  public:
   bool setOutlet(std::string_view name, const NSObjectRef& object) override {
-    return connectOutlet(name, object, outlet("pdeView", pdeView),
-                         outlet("titleStaticText", titleStaticText), outlet("modePopUp", modePopUp),
-                         outlet("trackCheckBox", trackCheckBox),
-                         outlet("userRadioButton", userRadioButton),
-                         outlet("nameEditText", nameEditText),
-                         outlet("passwordEditText", passwordEditText),
-                         outlet("noActionButton", noActionButton),
-                         outlet("missingFromNib", missingFromNib));
+    return connectOutlet(
+        name, object, outlet("pdeView", pdeView), outlet("titleStaticText", titleStaticText),
+        outlet("modePopUp", modePopUp), outlet("trackCheckBox", trackCheckBox),
+        outlet("userRadioButton", userRadioButton), outlet("nameEditText", nameEditText),
+        outlet("passwordEditText", passwordEditText), outlet("noActionButton", noActionButton),
+        outlet("missingFromNib", missingFromNib));
   }
   bool respondsToSelector(std::string_view selector) const override {
     return selector == "PanelAction:";
@@ -118,9 +116,8 @@ TEST(NibLoading, WiresEveryControlsActionToTheOwner) {
   EXPECT_TRUE(owner->modePopUp->userSelectItemAtIndex(1));
   EXPECT_TRUE(owner->userRadioButton->userSelectCellAtRow(0, 0));
   EXPECT_TRUE(owner->noActionButton->performClick());  // its action was removed
-  EXPECT_EQ(owner->senders,
-            (std::vector<NSObject*>{owner->trackCheckBox, owner->modePopUp,
-                                    owner->userRadioButton}));
+  EXPECT_EQ(owner->senders, (std::vector<NSObject*>{owner->trackCheckBox, owner->modePopUp,
+                                                    owner->userRadioButton}));
   EXPECT_EQ(owner->trackCheckBox->action(), "PanelAction:");
   EXPECT_EQ(owner->trackCheckBox->target(), owner);
 }
@@ -133,7 +130,8 @@ TEST(NibLoading, KeepsOnlyWhatTheOwnerTakes) {
     auto bare = std::make_shared<NSObject>();
     const toolkit::ScopedLogCapture log;
     ASSERT_TRUE(loadNib("nib 1; NSView @pdeView { }", *bare, {}, "Bare"));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"nib Bare: the owner takes no outlet pdeView"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"nib Bare: the owner takes no outlet pdeView"}));
   }
   const toolkit::ScopedLogCapture log;
   ASSERT_TRUE(loadNib("nib 1; NSView @pdeView { } NSView @other { }", *owner, {}, "Two"));
@@ -181,9 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "nib Bad: line 1: unknown property title"},
         BadNibCase{"wrongValue", "nib 1; NSView @pdeView { hidden = 1; }",
                    "nib Bad: line 1: hidden needs true or false"},
-        BadNibCase{"tooManyCells", "nib 1; NSMatrix @m { rows = 1; columns = 1; cells = [\"a\", \"b\"]; }",
+        BadNibCase{"tooManyCells",
+                   "nib 1; NSMatrix @m { rows = 1; columns = 1; cells = [\"a\", \"b\"]; }",
                    "nib Bad: line 1: more titles than cells"},
-        BadNibCase{"selectedOutside", "nib 1; NSMatrix @m { rows = 1; columns = 1; selected = [1, 0]; }",
+        BadNibCase{"selectedOutside",
+                   "nib 1; NSMatrix @m { rows = 1; columns = 1; selected = [1, 0]; }",
                    "nib Bad: line 1: selected names no cell"},
         BadNibCase{"missingSemicolon", "nib 1; NSView @pdeView { hidden = true }",
                    "nib Bad: line 1: expected ';' but found '}'"},

@@ -59,11 +59,13 @@ std::vector<std::string> choiceKeywords(ppd_file_t& ppd, const char* keyword) {
 // (vezel4-print finds the product's queues by the model name).
 TEST_F(ProductPpd, NamesTheModelAndVersionOfThisBuildAndRunsTheFilter) {
   EXPECT_STREQ(ppd().manufacturer, "Orvane");
-  const auto text = [](const char* value) { return std::string_view{value != nullptr ? value : ""}; };
+  const auto text = [](const char* value) {
+    return std::string_view{value != nullptr ? value : ""};
+  };
   EXPECT_EQ(text(ppd().modelname), contract::kProductModelName);
   EXPECT_EQ(text(ppd().shortnickname), contract::kProductModelName);
-  EXPECT_EQ(text(ppd().nickname),
-            std::string{contract::kProductModelName} + ", " + std::string{contract::kDriverVersion});
+  EXPECT_EQ(text(ppd().nickname), std::string{contract::kProductModelName} + ", " +
+                                      std::string{contract::kDriverVersion});
   const ppd_attr_t* version = cupsapi::findAttribute(ppd(), "FileVersion", nullptr);
   ASSERT_NE(version, nullptr);
   EXPECT_EQ(text(version->value), contract::kDriverVersion);
@@ -84,34 +86,42 @@ TEST_P(PanelOption, ExistsWithRealChoicesTextsAndADefaultAmongThem) {
   EXPECT_STRNE(option->text, "");
   const auto choices = choicesOf(*option);
   for (const ppd_choice_t& choice : choices) EXPECT_STRNE(choice.text, "") << choice.choice;
-  EXPECT_TRUE(std::any_of(choices.begin(), choices.end(), [&](const ppd_choice_t& choice) {
-    return std::string_view{choice.choice} == option->defchoice;
-  })) << "default " << option->defchoice << " is no choice";
+  EXPECT_TRUE(std::any_of(choices.begin(), choices.end(),
+                          [&](const ppd_choice_t& choice) {
+                            return std::string_view{choice.choice} == option->defchoice;
+                          }))
+      << "default " << option->defchoice << " is no choice";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Security, PanelOption, testing::Values("WaitMode", "OVAuthentication", "OVSectionManagement"), PrintedName{});
-INSTANTIATE_TEST_SUITE_P(
-    ImageQuality, PanelOption,
-    testing::Values("Resolution", "SelectColor", "OriginalImageType", "TextColorMatching",
-                    "TextPureBlack", "TextScreen", "PhotoColorMatching", "PhotoPureBlack",
-                    "PhotoScreen", "PhotoSmoothing", "GraphicColorSetting", "GraphicSmoothing"), PrintedName{});
-INSTANTIATE_TEST_SUITE_P(
-    Finishing, PanelOption,
-    testing::Values("OVCollate", "Offset", "OVDuplex", "OutputBin", "Binding", "Combination",
-                    "Staple", "Punch", "Fold", "CenterErase"), PrintedName{});
-INSTANTIATE_TEST_SUITE_P(
-    PaperSetup, PanelOption,
-    testing::Values("MediaType", "FrontCoverPage", "FrontCoverTray", "BackCoverPage",
-                    "BackCoverTray", "TransparencyInterleave", "OHPOpTray"), PrintedName{});
-INSTANTIATE_TEST_SUITE_P(Paper, PanelOption, testing::Values("PageSize", "PageRegion", "InputSlot"), PrintedName{});
+INSTANTIATE_TEST_SUITE_P(Security, PanelOption,
+                         testing::Values("WaitMode", "OVAuthentication", "OVSectionManagement"),
+                         PrintedName{});
+INSTANTIATE_TEST_SUITE_P(ImageQuality, PanelOption,
+                         testing::Values("Resolution", "SelectColor", "OriginalImageType",
+                                         "TextColorMatching", "TextPureBlack", "TextScreen",
+                                         "PhotoColorMatching", "PhotoPureBlack", "PhotoScreen",
+                                         "PhotoSmoothing", "GraphicColorSetting",
+                                         "GraphicSmoothing"),
+                         PrintedName{});
+INSTANTIATE_TEST_SUITE_P(Finishing, PanelOption,
+                         testing::Values("OVCollate", "Offset", "OVDuplex", "OutputBin", "Binding",
+                                         "Combination", "Staple", "Punch", "Fold", "CenterErase"),
+                         PrintedName{});
+INSTANTIATE_TEST_SUITE_P(PaperSetup, PanelOption,
+                         testing::Values("MediaType", "FrontCoverPage", "FrontCoverTray",
+                                         "BackCoverPage", "BackCoverTray", "TransparencyInterleave",
+                                         "OHPOpTray"),
+                         PrintedName{});
+INSTANTIATE_TEST_SUITE_P(Paper, PanelOption, testing::Values("PageSize", "PageRegion", "InputSlot"),
+                         PrintedName{});
 
 TEST_F(ProductPpd, WaitModeChoicesSitWhereTheSecurityPageLooksForThem) {
   const std::vector<std::string> modes = choiceKeywords(ppd(), "WaitMode");
   ASSERT_EQ(modes.size(), 6u);
   // Position 1 enables the secure-print fields, positions 2 and 3 the document-box fields.
   EXPECT_EQ(modes[1], "secure");
-  EXPECT_EQ((std::set<std::string>{modes[2], modes[3]}), (std::set<std::string>{"store", "storeprint"}));
+  EXPECT_EQ((std::set<std::string>{modes[2], modes[3]}),
+            (std::set<std::string>{"store", "storeprint"}));
   // Normal printing, wait and proof mode need neither group of fields.
   EXPECT_EQ((std::set<std::string>{modes[0], modes[4], modes[5]}),
             (std::set<std::string>{"normal", "wait", "proofmode"}));
@@ -133,7 +143,8 @@ TEST_P(TypedFieldOption, IsACustomValueOfItsFieldsKindAndWidth) {
   EXPECT_EQ(option->section, PPD_ORDER_EXIT);
   // libcups adds the Custom choice; GTK shows an entry for it.
   EXPECT_EQ(choiceKeywords(ppd(), typed.option), (std::vector<std::string>{"None", "Custom"}));
-  const std::span<const ppd_group_t> groups{ppd().groups, static_cast<std::size_t>(ppd().num_groups)};
+  const std::span<const ppd_group_t> groups{ppd().groups,
+                                            static_cast<std::size_t>(ppd().num_groups)};
   const auto group = std::find_if(groups.begin(), groups.end(), [&](const ppd_group_t& g) {
     return option >= g.options && option < g.options + g.num_options;
   });
@@ -145,7 +156,8 @@ TEST_P(TypedFieldOption, IsACustomValueOfItsFieldsKindAndWidth) {
   if (field.type == contract::CharacterType::kNumeric) {
     EXPECT_EQ(param.type, PPD_CUSTOM_INT);
     EXPECT_EQ(param.minimum.custom_int, 1);
-    EXPECT_EQ(std::to_string(param.maximum.custom_int), std::string(static_cast<std::size_t>(field.maxWidth), '9'));
+    EXPECT_EQ(std::to_string(param.maximum.custom_int),
+              std::string(static_cast<std::size_t>(field.maxWidth), '9'));
   } else {
     EXPECT_EQ(param.type, field.password ? PPD_CUSTOM_PASSWORD : PPD_CUSTOM_STRING);
     EXPECT_EQ(param.minimum.custom_string, 1);
@@ -153,7 +165,8 @@ TEST_P(TypedFieldOption, IsACustomValueOfItsFieldsKindAndWidth) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Security, TypedFieldOption, testing::ValuesIn(contract::kTypedFieldOptions),
+INSTANTIATE_TEST_SUITE_P(Security, TypedFieldOption,
+                         testing::ValuesIn(contract::kTypedFieldOptions),
                          [](const testing::TestParamInfo<contract::TypedFieldOption>& param) {
                            return std::string{param.param.option};
                          });
@@ -170,8 +183,8 @@ TEST_F(ProductPpd, MapsIppFinishingsToStapleFoldAndPunchChoices) {
   std::set<std::string> mapped;
   std::set<std::string> numbers;
   std::map<std::string, std::string> plain;  // IPP number -> option of the choice it selects
-  for (ppd_attr_t* line = cupsapi::findAttribute(ppd(), "cupsIPPFinishings", nullptr); line != nullptr;
-       line = cupsapi::findNextAttribute(ppd(), "cupsIPPFinishings", nullptr)) {
+  for (ppd_attr_t* line = cupsapi::findAttribute(ppd(), "cupsIPPFinishings", nullptr);
+       line != nullptr; line = cupsapi::findNextAttribute(ppd(), "cupsIPPFinishings", nullptr)) {
     // "*Option Choice" of a real option and choice.
     const std::string value = line->value;
     ASSERT_TRUE(value.starts_with("*")) << value;
@@ -197,7 +210,8 @@ TEST_F(ProductPpd, MapsIppFinishingsToStapleFoldAndPunchChoices) {
 }
 
 const ppd_group_t* groupOf(ppd_file_t& ppd, const ppd_option_t* option) {
-  for (const ppd_group_t& group : std::span<const ppd_group_t>{ppd.groups, static_cast<std::size_t>(ppd.num_groups)}) {
+  for (const ppd_group_t& group :
+       std::span<const ppd_group_t>{ppd.groups, static_cast<std::size_t>(ppd.num_groups)}) {
     if (option >= group.options && option < group.options + group.num_options) return &group;
   }
   return nullptr;
@@ -240,9 +254,10 @@ TEST_P(StandardControlOption, SendsNothingByDefaultAndComesAfterTheDevicesOption
 
 INSTANTIATE_TEST_SUITE_P(
     ProductPpd, StandardControlOption,
-    testing::Values(StandardControl{"Duplex", "OVDuplex", {"None", "DuplexNoTumble", "DuplexTumble"}},
-                    StandardControl{"Duplex", "Binding", {"None", "DuplexNoTumble", "DuplexTumble"}},
-                    StandardControl{"SetResolution", "Resolution", {"None", "600x600dpi", "1200x1200dpi"}}),
+    testing::Values(
+        StandardControl{"Duplex", "OVDuplex", {"None", "DuplexNoTumble", "DuplexTumble"}},
+        StandardControl{"Duplex", "Binding", {"None", "DuplexNoTumble", "DuplexTumble"}},
+        StandardControl{"SetResolution", "Resolution", {"None", "600x600dpi", "1200x1200dpi"}}),
     [](const testing::TestParamInfo<StandardControl>& param) {
       return std::string{param.param.option} + "After" + param.param.deviceOption;
     });
@@ -255,7 +270,8 @@ TEST_F(ProductPpd, RequestedResolutionsAreTheResolutionChoicesUnderTheirIppNames
   EXPECT_STREQ(groupOf(ppd(), requested)->name, "InstallableOptions");
   std::size_t paired = 0;
   for (const ppd_choice_t& choice : choicesOf(*cupsapi::findOption(ppd(), "Resolution"))) {
-    const std::string dpi = std::string{choice.choice}.substr(0, std::string_view{choice.choice}.find("dpi"));
+    const std::string dpi =
+        std::string{choice.choice}.substr(0, std::string_view{choice.choice}.find("dpi"));
     const ppd_choice_t* named = choiceOf(ppd(), "SetResolution", dpi + "x" + dpi + "dpi");
     ASSERT_NE(named, nullptr) << choice.choice;
     EXPECT_STREQ(named->code, choice.code) << choice.choice;
@@ -271,12 +287,13 @@ TEST_F(ProductPpd, RequestedResolutionsAreTheResolutionChoicesUnderTheirIppNames
 // job) keeps the queue's defaults.
 TEST_F(ProductPpd, PresetsSelectBlackAndWhiteAndTheHighestResolutionOnly) {
   std::map<std::string, std::map<std::string, std::string>> presets;  // "mode/quality" -> options
-  for (ppd_attr_t* preset = cupsapi::findAttribute(ppd(), "APPrinterPreset", nullptr); preset != nullptr;
-       preset = cupsapi::findNextAttribute(ppd(), "APPrinterPreset", nullptr)) {
+  for (ppd_attr_t* preset = cupsapi::findAttribute(ppd(), "APPrinterPreset", nullptr);
+       preset != nullptr; preset = cupsapi::findNextAttribute(ppd(), "APPrinterPreset", nullptr)) {
     std::map<std::string, std::string> options;
     std::istringstream lines{preset->value};
     for (std::string name, value; lines >> name >> value;) options[name] = value;
-    const std::string key = options["com.apple.print.preset.output-mode"] + "/" + options["com.apple.print.preset.quality"];
+    const std::string key = options["com.apple.print.preset.output-mode"] + "/" +
+                            options["com.apple.print.preset.quality"];
     EXPECT_TRUE(presets.emplace(key, options).second) << key << " twice";
   }
   using Options = std::map<std::string, std::string>;
@@ -287,8 +304,10 @@ TEST_F(ProductPpd, PresetsSelectBlackAndWhiteAndTheHighestResolutionOnly) {
   ASSERT_EQ(presets.size(), 3u);
   EXPECT_EQ(devicePart(presets["monochrome/mid"]), (Options{{"*SelectColor", "Grayscale"}}));
   EXPECT_EQ(devicePart(presets["color/high"]), (Options{{"*Resolution", "1200dpi"}}));
-  EXPECT_EQ(devicePart(presets["monochrome/high"]), (Options{{"*Resolution", "1200dpi"}, {"*SelectColor", "Grayscale"}}));
-  EXPECT_EQ(choiceKeywords(ppd(), "Resolution").back(), "1200dpi") << "high quality is the highest resolution";
+  EXPECT_EQ(devicePart(presets["monochrome/high"]),
+            (Options{{"*Resolution", "1200dpi"}, {"*SelectColor", "Grayscale"}}));
+  EXPECT_EQ(choiceKeywords(ppd(), "Resolution").back(), "1200dpi")
+      << "high quality is the highest resolution";
   EXPECT_NE(choiceOf(ppd(), "SelectColor", "Grayscale"), nullptr);
 }
 
@@ -305,7 +324,8 @@ TEST_P(CheckBoxOption, IsBooleanWithFalseFirst) {
 
 INSTANTIATE_TEST_SUITE_P(ProductPpd, CheckBoxOption,
                          testing::Values("OVAuthentication", "OVSectionManagement", "OVCollate",
-                                         "Offset", "OVDuplex", "CenterErase"), PrintedName{});
+                                         "Offset", "OVDuplex", "CenterErase"),
+                         PrintedName{});
 
 TEST_F(ProductPpd, PageSizesPairWithPageSizeChoicesByPosition) {
   const std::vector<std::string> choices = choiceKeywords(ppd(), "PageSize");
@@ -335,10 +355,13 @@ TEST_F(ProductPpd, OffersACustomSizeRangeAroundTheFixedSizes) {
   EXPECT_FLOAT_EQ(ppd().custom_max[0], 864.0f);
   EXPECT_FLOAT_EQ(ppd().custom_max[1], 1296.0f);
   for (const float margin : ppd().custom_margins) EXPECT_FLOAT_EQ(margin, 12.0f);
-  for (const ppd_size_t& size : std::span<const ppd_size_t>{ppd().sizes, static_cast<std::size_t>(ppd().num_sizes)}) {
+  for (const ppd_size_t& size :
+       std::span<const ppd_size_t>{ppd().sizes, static_cast<std::size_t>(ppd().num_sizes)}) {
     if (std::string_view{size.name} == "Custom") continue;
-    EXPECT_TRUE(size.width >= ppd().custom_min[0] && size.width <= ppd().custom_max[0]) << size.name;
-    EXPECT_TRUE(size.length >= ppd().custom_min[1] && size.length <= ppd().custom_max[1]) << size.name;
+    EXPECT_TRUE(size.width >= ppd().custom_min[0] && size.width <= ppd().custom_max[0])
+        << size.name;
+    EXPECT_TRUE(size.length >= ppd().custom_min[1] && size.length <= ppd().custom_max[1])
+        << size.name;
   }
 }
 
@@ -353,10 +376,12 @@ TEST_F(ProductPpd, EveryLanguageTranslatesEveryTextWhole) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   };
   int texts = 0;
-  for (const ppd_group_t& group : std::span{ppd().groups, static_cast<std::size_t>(ppd().num_groups)}) {
+  for (const ppd_group_t& group :
+       std::span{ppd().groups, static_cast<std::size_t>(ppd().num_groups)}) {
     ++texts;
     EXPECT_TRUE(isAscii(group.text)) << group.text;
-    for (const ppd_option_t& option : std::span{group.options, static_cast<std::size_t>(group.num_options)}) {
+    for (const ppd_option_t& option :
+         std::span{group.options, static_cast<std::size_t>(group.num_options)}) {
       const bool pageRegion = std::string_view{option.keyword} == "PageRegion";
       texts += pageRegion ? 0 : 1;
       EXPECT_TRUE(isAscii(option.text)) << option.keyword;
@@ -386,7 +411,8 @@ using Constraint = std::tuple<std::string, std::string, std::string, std::string
 
 std::vector<Constraint> constraints(ppd_file_t& ppd) {
   std::vector<Constraint> all;
-  for (const ppd_const_t& c : std::span<const ppd_const_t>{ppd.consts, static_cast<std::size_t>(ppd.num_consts)}) {
+  for (const ppd_const_t& c :
+       std::span<const ppd_const_t>{ppd.consts, static_cast<std::size_t>(ppd.num_consts)}) {
     all.emplace_back(c.option1, c.choice1, c.option2, c.choice2);
   }
   return all;
@@ -412,8 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
         Constraint{"MediaType", "Transparency", "FrontCoverPage", ""},
         // From the paper size to the finisher; the Finishing and Paper setup pages evaluate
         // PageSize against the document's paper.
-        Constraint{"PageSize", "A5", "Staple", ""},
-        Constraint{"PageSize", "A4", "Fold", "ZFold"},
+        Constraint{"PageSize", "A5", "Staple", ""}, Constraint{"PageSize", "A4", "Fold", "ZFold"},
         Constraint{"Fold", "ZFold", "PageSize", "A4"},
         // From the media type to finishing, and to a check box, in both directions.
         Constraint{"MediaType", "Labels", "Punch", ""},
@@ -448,7 +473,8 @@ TEST_F(ProductPpd, EveryConstraintIsListedInBothDirections) {
   // both ways for each of the two pages to disable its side of the conflict.
   const std::vector<Constraint> all = constraints(ppd());
   for (const auto& [option1, choice1, option2, choice2] : all) {
-    EXPECT_NE(std::find(all.begin(), all.end(), Constraint{option2, choice2, option1, choice1}), all.end())
+    EXPECT_NE(std::find(all.begin(), all.end(), Constraint{option2, choice2, option1, choice1}),
+              all.end())
         << "*UIConstraints: *" << option2 << " " << choice2 << " *" << option1 << " " << choice1
         << " is missing";
   }

@@ -33,12 +33,15 @@ class Dialog : public testing::Test {
     session_->setCurrentPrinter(std::make_shared<host::PMPrinter>(str("Vezel4_Test"), str("Test")));
     session_->setPPD(ppd_.get());
     settings_ = std::make_shared<host::PMPrintSettings>();
-    format_ = std::make_shared<host::PMPageFormat>(std::make_shared<host::PMPaper>(str("A4"), 595, 842));
-    callback_ = std::make_shared<host::PrintDialogCallback>(ppd_.get(), session_, settings_, format_);
+    format_ =
+        std::make_shared<host::PMPageFormat>(std::make_shared<host::PMPaper>(str("A4"), 595, 842));
+    callback_ =
+        std::make_shared<host::PrintDialogCallback>(ppd_.get(), session_, settings_, format_);
   }
 
   // Opens a bundle, makes its plug-in and the panel it offers.
-  std::shared_ptr<host::PDEPanel> openPanel(const char* dir, std::shared_ptr<host::PDEPlugIn>& plugIn) {
+  std::shared_ptr<host::PDEPanel> openPanel(const char* dir,
+                                            std::shared_ptr<host::PDEPlugIn>& plugIn) {
     bundle_ = host::NSBundle::bundleWithPath(dir);
     if (bundle_ == nullptr) return nullptr;
     plugIn = std::dynamic_pointer_cast<host::PDEPlugIn>(bundle_->createPrincipalObject());
@@ -50,7 +53,8 @@ class Dialog : public testing::Test {
 
   cf::MutableDictionary* boundaryDictionary() const {
     cf::Object* value = nullptr;
-    if (host::PMPrintSettingsGetValue(settings_.get(), "boundary", &value) != host::noErr) return nullptr;
+    if (host::PMPrintSettingsGetValue(settings_.get(), "boundary", &value) != host::noErr)
+      return nullptr;
     return cf::as<cf::MutableDictionary>(value);
   }
 
@@ -67,7 +71,8 @@ TEST_F(Dialog, OpensTheBundleFolderAndMakesItsPrincipalClass) {
   auto bundle = host::NSBundle::bundleWithPath(BOUNDARY_A_DIR);
   ASSERT_NE(bundle, nullptr);
   EXPECT_EQ(bundle->bundleIdentifier()->utf8(), "local.vezel4.test.BoundaryA");
-  EXPECT_EQ(bundle->principalClassName(), "BoundaryPanelPlugIn_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650");
+  EXPECT_EQ(bundle->principalClassName(),
+            "BoundaryPanelPlugIn_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650");
   EXPECT_EQ(host::NSBundle::bundleWithIdentifier("local.vezel4.test.BoundaryA"), bundle);
   EXPECT_NE(bundle->pathForResource("BoundaryPanel", "nib"), std::nullopt);
   EXPECT_EQ(bundle->localizedStringForKey("PDETitle")->utf8(), "Boundary");  // UTF-16 table
@@ -87,7 +92,8 @@ TEST_F(Dialog, PlugInOffersItsPanelOnlyForThePrintDialogTypeAndOnlyWithAPPD) {
   const auto other = plugIn->PDEPanelsForType("00000000-0000-0000-0000-000000000000", callback_);
   ASSERT_TRUE(other.has_value());
   EXPECT_TRUE(other->empty());
-  const auto noPPD = std::make_shared<host::PrintDialogCallback>(nullptr, session_, settings_, format_);
+  const auto noPPD =
+      std::make_shared<host::PrintDialogCallback>(nullptr, session_, settings_, format_);
   EXPECT_FALSE(plugIn->PDEPanelsForType(host::kPDEPanelTypePrintDialog, noPPD).has_value());
   const auto offered = plugIn->PDEPanelsForType(host::kPDEPanelTypePrintDialog, callback_);
   ASSERT_TRUE(offered.has_value());
@@ -134,7 +140,8 @@ TEST_F(Dialog, TheNibMakesTheBundlesOwnTextFieldClassAndTypingReachesIt) {
   std::shared_ptr<host::PDEPlugIn> plugIn;
   const auto panel = openPanel(BOUNDARY_A_DIR, plugIn);
   ASSERT_NE(panel, nullptr);
-  auto* field = dynamic_cast<toolkit::NSTextField*>(panel->panelView()->viewWithIdentifier("secretEditText"));
+  auto* field =
+      dynamic_cast<toolkit::NSTextField*>(panel->panelView()->viewWithIdentifier("secretEditText"));
   ASSERT_NE(field, nullptr);
   EXPECT_TRUE(field->isKindOfClass<toolkit::NSSecureTextField>());
   toolkit::NSText* editor = field->beginEditing();

@@ -50,7 +50,9 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 template <class Source>
 Row rowOf(std::string name, Row::Kind kind, std::string value, const Source& source) {
-  return {std::move(name), kind, std::move(value),
+  return {std::move(name),
+          kind,
+          std::move(value),
           {source.required.begin(), source.required.end()},
           {source.taken.begin(), source.taken.end()},
           {source.lines.begin(), source.lines.end()}};
@@ -98,8 +100,9 @@ using FilterRun = filter::filtertest::Result;
 
 // The filter core on `document` with the job options `options`, with the product PPD.
 FilterRun filterJob(const OptionList& options, const std::string& document = kDocument) {
-  return filter::filtertest::run({"42", "ann", "Quarterly report", "1", cupsapi::optionString(options)}, document,
-                                 productPpd().c_str());
+  return filter::filtertest::run(
+      {"42", "ann", "Quarterly report", "1", cupsapi::optionString(options)}, document,
+      productPpd().c_str());
 }
 
 // The header lines after the fixed ones: the job controls.
@@ -139,7 +142,10 @@ std::string expectedLines(const Row& row, const std::map<std::string, std::strin
         break;
       case HeaderSet::Form::kPassword: {
         const auto text = passwordTexts.find(set.field);
-        lines += '"' + (text != passwordTexts.end() ? codec::nibbleDecode(codec::hexDecode(text->second)) : "") + '"';
+        lines += '"' +
+                 (text != passwordTexts.end() ? codec::nibbleDecode(codec::hexDecode(text->second))
+                                              : "") +
+                 '"';
         break;
       }
     }
@@ -218,7 +224,8 @@ struct PrintRun {
 // vezel4-print with the row switched on and its fields given by their command-line names but
 // `leftOut`, writing the job options.
 PrintRun printWithCommandLine(const Row& row, std::string_view leftOut = {}) {
-  std::vector<std::string> args = {"vezel4-print", "--ppd", productPpd(), "--plugins", dialog::testing::kBuildPluginFolder};
+  std::vector<std::string> args = {"vezel4-print", "--ppd", productPpd(), "--plugins",
+                                   dialog::testing::kBuildPluginFolder};
   switch (row.kind) {
     case Row::Kind::kMode:
       args.insert(args.end(), {"--select", std::string{contract::kWaitMode} + "=" + row.value});
@@ -246,13 +253,18 @@ PrintRun printWithCommandLine(const Row& row, std::string_view leftOut = {}) {
   std::ostringstream out;
   std::ostringstream err;
   PrintRun run;
-  run.status = print::runPrintCommand(args, {.in = in, .out = out, .err = err, .inputIsTerminal = false,
-                                             .pluginsVariable = std::nullopt, .executable = {}});
+  run.status = print::runPrintCommand(args, {.in = in,
+                                             .out = out,
+                                             .err = err,
+                                             .inputIsTerminal = false,
+                                             .pluginsVariable = std::nullopt,
+                                             .executable = {}});
   run.err = err.str();
   std::istringstream lines{out.str()};
   for (std::string line; std::getline(lines, line);) {
     const std::size_t equals = line.find('=');
-    if (equals != std::string::npos) run.options.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    if (equals != std::string::npos)
+      run.options.emplace_back(line.substr(0, equals), line.substr(equals + 1));
   }
   return run;
 }
@@ -339,7 +351,8 @@ LpJob lpJob(const Row& row, std::string_view leftOut = {}) {
   const ToolRun made = codecTool(prepare, passwords);
   EXPECT_EQ(made.status, codectool::kExitSuccess) << made.err;
   const std::size_t equals = made.out.find('=');
-  if (equals != std::string::npos) job.options.emplace_back(made.out.substr(0, equals), made.out.substr(equals + 1));
+  if (equals != std::string::npos)
+    job.options.emplace_back(made.out.substr(0, equals), made.out.substr(equals + 1));
   std::stringstream bytes;
   bytes << std::ifstream{prepared}.rdbuf();
   job.document = bytes.str();
@@ -352,7 +365,8 @@ std::map<std::string, std::string> passwordTextsIn(const std::string& document) 
   std::istringstream lines{document};
   for (std::string line; std::getline(lines, line);) {
     const contract::PrivateLine read = contract::readPrivateLine(line);
-    if (read.kind == contract::PrivateLine::Kind::kValue) texts[std::string{read.first}] = read.second;
+    if (read.kind == contract::PrivateLine::Kind::kValue)
+      texts[std::string{read.first}] = read.second;
   }
   return texts;
 }
@@ -370,13 +384,15 @@ TEST_P(ProtocolRow, VezelCodecMakesItsValuesAndTheFilterWritesItsLines) {
     EXPECT_EQ(refused.status, 1) << key;
     EXPECT_EQ(refused.out, "") << key;
     const SecurityField& field = fieldOf(key);
-    EXPECT_NE(refused.err.find("needs " + std::string{field.what} + ", " + std::string{field.typedOption}),
+    EXPECT_NE(refused.err.find("needs " + std::string{field.what} + ", " +
+                               std::string{field.typedOption}),
               std::string::npos)
         << refused.err;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProtocolRow, ::testing::ValuesIn(rows()), testing_support::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Rows, ProtocolRow, ::testing::ValuesIn(rows()),
+                         testing_support::CaseName{});
 
 // --- The tables themselves -----------------------------------------------------------------------
 
@@ -385,7 +401,8 @@ TEST(ProtocolTables, EveryFieldIsUsedByARowAndEveryModeIsThePpdsChoiceAtItsPosit
   for (const SecurityField& field : contract::kSecurityFields) {
     const bool used = std::any_of(all.begin(), all.end(), [&](const Row& row) {
       const std::vector<const char*> fields = usedFields(row);
-      return std::any_of(fields.begin(), fields.end(), [&](const char* key) { return std::string_view{key} == field.key; });
+      return std::any_of(fields.begin(), fields.end(),
+                         [&](const char* key) { return std::string_view{key} == field.key; });
     });
     EXPECT_TRUE(used) << field.key << " is in no output mode or feature";
   }

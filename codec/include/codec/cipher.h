@@ -64,7 +64,8 @@ class DesKeySchedule {
   DesKeySchedule(const NibbleSlots& slots, DesDirection direction) noexcept;
 
   friend DesKeySchedule MakeKey(const NibbleSlots& slots, DesDirection direction) noexcept;
-  friend void DesMain(const DesKeySchedule& schedule, std::span<std::uint8_t, kDesBlockBytes> block) noexcept;
+  friend void DesMain(const DesKeySchedule& schedule,
+                      std::span<std::uint8_t, kDesBlockBytes> block) noexcept;
 
   des_ctx context_{};
   DesDirection direction_;
@@ -82,7 +83,8 @@ class DesKeySchedule {
 
 // Encrypts or decrypts, as the schedule's direction says, one block in place; byte 0 holds bits 1
 // to 8.
-void DesMain(const DesKeySchedule& schedule, std::span<std::uint8_t, kDesBlockBytes> block) noexcept;
+void DesMain(const DesKeySchedule& schedule,
+             std::span<std::uint8_t, kDesBlockBytes> block) noexcept;
 
 // Encrypts the first `length` bytes of `buffer` in place with the key that `table` gives for
 // `keyId` and `keySubId`. Whole blocks are encrypted. Without padding the 0 to 7 bytes after the
@@ -92,9 +94,10 @@ void DesMain(const DesKeySchedule& schedule, std::span<std::uint8_t, kDesBlockBy
 // (length / 8 + 1) * 8, and `buffer` must be at least that long.
 // Returns the resulting length; nothing, with `buffer` unchanged, when `length` exceeds the buffer
 // or the padding does not fit in it.
-[[nodiscard]] std::optional<std::size_t> DesEncryption(std::span<std::uint8_t> buffer, std::size_t length,
-                                                       DesPadding padding, std::uint32_t keyId,
-                                                       std::uint32_t keySubId, const KeyTable& table) noexcept;
+[[nodiscard]] std::optional<std::size_t> DesEncryption(std::span<std::uint8_t> buffer,
+                                                       std::size_t length, DesPadding padding,
+                                                       std::uint32_t keyId, std::uint32_t keySubId,
+                                                       const KeyTable& table) noexcept;
 
 // Decrypts `buffer` in place with the key that `table` gives for `keyId` and `keySubId`: the first
 // block always, then each further whole block within `length`, so the buffer must hold at least 8
@@ -103,21 +106,26 @@ void DesMain(const DesKeySchedule& schedule, std::span<std::uint8_t, kDesBlockBy
 // other padding bytes are not examined). No length is reported.
 // Returns false, with `buffer` unchanged, when the buffer is shorter than `length` or than the
 // blocks to decrypt.
-[[nodiscard]] bool DesDecryption(std::span<std::uint8_t> buffer, std::size_t length, DesPadding padding,
-                                 std::uint32_t keyId, std::uint32_t keySubId, const KeyTable& table) noexcept;
+[[nodiscard]] bool DesDecryption(std::span<std::uint8_t> buffer, std::size_t length,
+                                 DesPadding padding, std::uint32_t keyId, std::uint32_t keySubId,
+                                 const KeyTable& table) noexcept;
 
 // The password text of the UTF-8 text `utf8` under the key that `table` gives for `keyId` and
 // `keySubId` (the panel passes 4 and 0). Always 288 characters; nothing when the text is longer
 // than 1023 bytes or is not valid UTF-8. Texts longer than 64 bytes do not restore exactly.
-[[nodiscard]] std::optional<std::string> OVCFStringEncodeWithEncrypt(std::string_view utf8, std::uint32_t keyId,
-                                                                     std::uint32_t keySubId, const KeyTable& table);
+[[nodiscard]] std::optional<std::string> OVCFStringEncodeWithEncrypt(std::string_view utf8,
+                                                                     std::uint32_t keyId,
+                                                                     std::uint32_t keySubId,
+                                                                     const KeyTable& table);
 
 // The text whose password text is `encoded`: the hex text is decoded, that as nibble text (up to
 // the first NUL it yields), giving n bytes; n = 0 gives the empty text. Otherwise the bytes are
 // filled with "+" up to index 63, decrypted with padding and cut at the first "+" or NUL, or at n.
 // Nothing when `encoded` is not ASCII, is longer than kMaxPasswordTextLength (2046) characters, or
 // the result is not valid UTF-8. A wrong key is not detected: it gives some other text or nothing.
-[[nodiscard]] std::optional<std::string> OVCFStringDecodeWithDecrypt(std::string_view encoded, std::uint32_t keyId,
-                                                                     std::uint32_t keySubId, const KeyTable& table);
+[[nodiscard]] std::optional<std::string> OVCFStringDecodeWithDecrypt(std::string_view encoded,
+                                                                     std::uint32_t keyId,
+                                                                     std::uint32_t keySubId,
+                                                                     const KeyTable& table);
 
 }  // namespace vezel4::codec

@@ -30,7 +30,8 @@ inline constexpr std::size_t kMaxValueBytes = 1023;
 
 // One byte from a nibble pair. `low` is the second character, NUL for a lone last character.
 [[nodiscard]] constexpr char nibblePair(char high, char low) noexcept {
-  const auto value = (static_cast<unsigned char>(high) - 0x30) * 16 + (static_cast<unsigned char>(low) - 0x30);
+  const auto value =
+      (static_cast<unsigned char>(high) - 0x30) * 16 + (static_cast<unsigned char>(low) - 0x30);
   return static_cast<char>(static_cast<unsigned char>(value & 0xFF));
 }
 
@@ -88,6 +89,7 @@ std::size_t OVCStringDecode(std::string_view in, std::span<char> out) noexcept;
 // Decodes the first `length` characters of the hex text `in` (characters past the end of `in`
 // count as NUL) into `out`, one byte per pair, and terminates the output with a NUL. The output
 // would be (length + 1) / 2 bytes; at most out.size() - 1 are stored. Returns the number stored.
-std::size_t OVCStringDecodeASCII(std::string_view in, std::span<char> out, std::size_t length) noexcept;
+std::size_t OVCStringDecodeASCII(std::string_view in, std::span<char> out,
+                                 std::size_t length) noexcept;
 
 }  // namespace vezel4::codec

@@ -17,7 +17,8 @@ namespace vezel4::codec::testing_support {
 class KeyTableFiles : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vezel4-key-table-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vezel4-key-table-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     if (const char* value = std::getenv("VEZEL4_KEY_TABLE")) saved_ = value;

@@ -21,7 +21,9 @@ namespace vezel4::contract {
 // How the filter compares the values of on/off options and output modes: whole values, without
 // regard to ASCII case.
 [[nodiscard]] constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (lower(a[i]) != lower(b[i])) return false;
@@ -75,7 +77,8 @@ inline constexpr std::array<TypedFieldOption, 8> kTypedFieldOptions{{
 }};
 
 // The typed option named exactly `option`, or null.
-[[nodiscard]] constexpr const TypedFieldOption* findTypedFieldOption(std::string_view option) noexcept {
+[[nodiscard]] constexpr const TypedFieldOption* findTypedFieldOption(
+    std::string_view option) noexcept {
   for (const TypedFieldOption& typed : kTypedFieldOptions) {
     if (option == typed.option) return &typed;
   }
@@ -97,7 +100,8 @@ inline constexpr std::array<TypedFieldOption, 8> kTypedFieldOptions{{
 // queue's default of each, so the panels' own options decide as they always did.
 inline constexpr const char* kStandardDuplex = "Duplex";
 inline constexpr const char* kRequestedResolution = "SetResolution";
-inline constexpr std::array<std::string_view, 2> kStandardControlOptions{kStandardDuplex, kRequestedResolution};
+inline constexpr std::array<std::string_view, 2> kStandardControlOptions{kStandardDuplex,
+                                                                         kRequestedResolution};
 
 // True when `option` is exactly one of kStandardControlOptions.
 [[nodiscard]] constexpr bool isStandardControlOption(std::string_view option) noexcept {
@@ -141,8 +145,9 @@ inline constexpr std::uint32_t kPasswordKeySubId = 0;
 
 namespace detail {
 constexpr std::size_t typedPasswordCount() noexcept {
-  return static_cast<std::size_t>(std::count_if(kTypedFieldOptions.begin(), kTypedFieldOptions.end(),
-                                                [](const TypedFieldOption& typed) { return isEncodedPasswordKey(typed.fieldKey); }));
+  return static_cast<std::size_t>(std::count_if(
+      kTypedFieldOptions.begin(), kTypedFieldOptions.end(),
+      [](const TypedFieldOption& typed) { return isEncodedPasswordKey(typed.fieldKey); }));
 }
 }  // namespace detail
 
@@ -161,7 +166,8 @@ inline constexpr auto kTypedPasswordOptions = [] {
 // the print settings are).
 [[nodiscard]] constexpr bool isPasswordKey(std::string_view key) noexcept {
   return isEncodedPasswordKey(key) ||
-         std::find(kTypedPasswordOptions.begin(), kTypedPasswordOptions.end(), key) != kTypedPasswordOptions.end();
+         std::find(kTypedPasswordOptions.begin(), kTypedPasswordOptions.end(), key) !=
+             kTypedPasswordOptions.end();
 }
 
 }  // namespace vezel4::contract

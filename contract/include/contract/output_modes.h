@@ -46,12 +46,12 @@ using FieldKeys = Few<const char*, 2>;
 // One line of the job header: "@PJL SET COMMAND = VALUE" and LF.
 struct HeaderSet {
   enum class Form {
-    kWord,             // VALUE is `word`
-    kText,             // the decoded text of `field` between quotes (empty when the job has none)
-    kNumber,           // the digits of the decoded number of `field`, unquoted
-    kPassword,         // the cipher bytes of `field` between quotes, raw; written only when the
-                       // job carries the field, it decodes to bytes, and advanced security is off
-    kTextOrJobName,    // kText when the job's `field` is there and not empty, else the job's name
+    kWord,           // VALUE is `word`
+    kText,           // the decoded text of `field` between quotes (empty when the job has none)
+    kNumber,         // the digits of the decoded number of `field`, unquoted
+    kPassword,       // the cipher bytes of `field` between quotes, raw; written only when the
+                     // job carries the field, it decodes to bytes, and advanced security is off
+    kTextOrJobName,  // kText when the job's `field` is there and not empty, else the job's name
   };
   std::string_view command;
   Form form = Form::kWord;
@@ -93,8 +93,8 @@ inline constexpr std::array<OutputMode, 6> kOutputModes{{
     {"secure",
      {kSecureName},
      {kSecureKey},
-     {header::word("HOLD", "ON"), header::word("HOLDTYPE", "PRIVATE"), header::text("OVJOBID", kSecureName),
-      header::password("HOLDKEY", kSecureKey)}},
+     {header::word("HOLD", "ON"), header::word("HOLDTYPE", "PRIVATE"),
+      header::text("OVJOBID", kSecureName), header::password("HOLDKEY", kSecureKey)}},
     {"store",
      {kBoxNumber},
      {kBoxFileName},
@@ -129,7 +129,9 @@ constexpr bool holds(const FieldKeys& keys, std::string_view key) noexcept {
 }
 
 // True when a box mode is meant: a mode that takes a document box (its number).
-[[nodiscard]] constexpr bool isBoxMode(const OutputMode& mode) noexcept { return usesField(mode, kBoxNumber); }
+[[nodiscard]] constexpr bool isBoxMode(const OutputMode& mode) noexcept {
+  return usesField(mode, kBoxNumber);
+}
 
 // --- The two switched features -----------------------------------------------------------------
 

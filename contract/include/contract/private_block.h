@@ -75,8 +75,9 @@ constexpr bool isWord(std::string_view text) noexcept {
 // 0x7E; a key also without "=", a value may be empty), or a line would be longer than
 // kMaxPrivateLine.
 [[nodiscard]] inline Expected<std::string, std::string> privateBlock(std::string_view token,
-                                                                    const PrivateValues& values) {
-  if (token.empty() || !detail::isWord(token)) return Unexpected{std::string{"the token is no word of visible ASCII"}};
+                                                                     const PrivateValues& values) {
+  if (token.empty() || !detail::isWord(token))
+    return Unexpected{std::string{"the token is no word of visible ASCII"}};
   std::string block;
   const auto addLine = [&block](std::string_view first, std::string_view second) {
     const std::size_t length = kPrivateLinePrefix.size() + first.size() + second.size() + 1;
@@ -87,10 +88,12 @@ constexpr bool isWord(std::string_view text) noexcept {
     block += '\n';
     return true;
   };
-  const std::string tooLong = "a line would be longer than " + std::to_string(kMaxPrivateLine) + " bytes";
+  const std::string tooLong =
+      "a line would be longer than " + std::to_string(kMaxPrivateLine) + " bytes";
   if (!addLine(detail::kBegin, token)) return Unexpected{tooLong};
   for (const auto& [key, value] : values) {
-    if (key.empty() || !detail::isWord(key) || key.find('=') != std::string::npos || !detail::isWord(value)) {
+    if (key.empty() || !detail::isWord(key) || key.find('=') != std::string::npos ||
+        !detail::isWord(value)) {
       return Unexpected{std::string{"a key or value is no word of visible ASCII"}};
     }
     if (!addLine(key + '=', value)) return Unexpected{tooLong};
@@ -168,7 +171,8 @@ enum class HeadLine { kComment, kEndComments, kOther };
 // The length of the first line of `text` with its line end (LF, CR, or CR LF, as the filter's line
 // reader ends lines). Nothing when `text` holds no line end, or ends in the CR of its first line
 // and `more` says that more bytes follow (an LF may still come).
-[[nodiscard]] constexpr std::optional<std::size_t> lineLength(std::string_view text, bool more) noexcept {
+[[nodiscard]] constexpr std::optional<std::size_t> lineLength(std::string_view text,
+                                                              bool more) noexcept {
   const std::size_t end = text.find_first_of("\r\n");
   if (end == std::string_view::npos) return std::nullopt;
   std::size_t length = end + 1;
@@ -180,7 +184,8 @@ enum class HeadLine { kComment, kEndComments, kOther };
 }
 
 // lineLength, when it is at most kMaxPrivateLine.
-[[nodiscard]] constexpr std::optional<std::size_t> privateLineLength(std::string_view text, bool more) noexcept {
+[[nodiscard]] constexpr std::optional<std::size_t> privateLineLength(std::string_view text,
+                                                                     bool more) noexcept {
   const auto length = lineLength(text, more);
   if (!length || *length > kMaxPrivateLine) return std::nullopt;
   return length;
@@ -203,7 +208,8 @@ struct BlockPlace {
 // follow `head`). Nothing when the document is not PostScript with DSC comments, or its first line
 // is longer than kMaxPrivateLine, or its header comments do not end within
 // kMaxPrivateHeaderWritten bytes.
-[[nodiscard]] constexpr std::optional<BlockPlace> privateBlockPlace(std::string_view head, bool more) noexcept {
+[[nodiscard]] constexpr std::optional<BlockPlace> privateBlockPlace(std::string_view head,
+                                                                    bool more) noexcept {
   if (!opensDscPostScript(head)) return std::nullopt;
   const auto first = privateLineLength(head, more);
   if (!first) {

@@ -34,9 +34,9 @@ namespace vezel4::contract {
 // The character types. The values are the panel's (its property table stores them as numbers;
 // its type 2, letters and digits only, is one no field has).
 enum class CharacterType : std::int32_t {
-  kWide = 0,      // every code point but U+0022 ("), U+002B (+) and the surrogates
-  kAscii = 1,     // U+0020 … U+007E but U+0022 and U+002B
-  kNumeric = 3,   // 0 … 9
+  kWide = 0,     // every code point but U+0022 ("), U+002B (+) and the surrogates
+  kAscii = 1,    // U+0020 … U+007E but U+0022 and U+002B
+  kNumeric = 3,  // 0 … 9
 };
 
 struct SecurityField {
@@ -47,15 +47,23 @@ struct SecurityField {
   std::string_view typedOption;  // its typed option for other dialogs (kTypedFieldOptions)
   CharacterType type;            // what may be typed
   std::int32_t maxWidth;         // in width units
-  bool password;                 // isPasswordKey(key): typed into a secure field, sent as password text
-  bool required;                 // must not be empty when its mode or feature is on (output_modes.h)
+  bool password;  // isPasswordKey(key): typed into a secure field, sent as password text
+  bool required;  // must not be empty when its mode or feature is on (output_modes.h)
   std::string_view zeroRefused;  // not empty for a number that must not be 0: why, for messages
 };
 
 namespace detail {
 constexpr SecurityField field(const char* key, std::string_view commandLine, std::string_view what,
-                              CharacterType type, std::int32_t maxWidth, std::string_view zeroRefused = {}) noexcept {
-  return {key,  commandLine, what, typedOptionOfField(key), type, maxWidth, isPasswordKey(key), isRequiredField(key),
+                              CharacterType type, std::int32_t maxWidth,
+                              std::string_view zeroRefused = {}) noexcept {
+  return {key,
+          commandLine,
+          what,
+          typedOptionOfField(key),
+          type,
+          maxWidth,
+          isPasswordKey(key),
+          isRequiredField(key),
           zeroRefused};
 }
 }  // namespace detail
@@ -90,7 +98,8 @@ inline constexpr std::array<SecurityField, 8> kSecurityFields{{
 
 // The field the command lines name `name`, among the password fields (`password`) or the others,
 // or null.
-[[nodiscard]] constexpr const SecurityField* findCommandLineField(std::string_view name, bool password) noexcept {
+[[nodiscard]] constexpr const SecurityField* findCommandLineField(std::string_view name,
+                                                                  bool password) noexcept {
   for (const SecurityField& field : kSecurityFields) {
     if (field.password == password && name == field.commandLine) return &field;
   }
@@ -121,9 +130,11 @@ static_assert(std::all_of(kOutputModes.begin(), kOutputModes.end(), [](const Out
   return std::all_of(mode.required.begin(), mode.required.end(), isField) &&
          std::all_of(mode.taken.begin(), mode.taken.end(), isField);
 }));
-static_assert(std::all_of(kSecurityFields.begin(), kSecurityFields.end(), [](const SecurityField& field) {
-  return !field.typedOption.empty() && !field.commandLine.empty() && !field.what.empty();
-}));
+static_assert(std::all_of(kSecurityFields.begin(), kSecurityFields.end(),
+                          [](const SecurityField& field) {
+                            return !field.typedOption.empty() && !field.commandLine.empty() &&
+                                   !field.what.empty();
+                          }));
 
 // --- Characters ----------------------------------------------------------------------------------
 
@@ -221,9 +232,9 @@ constexpr bool hasWideClass(char32_t c) noexcept {
 
 enum class FieldValueCheck {
   kAccepted,
-  kNotUtf8,             // the value is no well-formed UTF-8
-  kRefusedCharacter,    // a code point the field's type does not take
-  kTooWide,             // wider than the field's maximum width
+  kNotUtf8,           // the value is no well-formed UTF-8
+  kRefusedCharacter,  // a code point the field's type does not take
+  kTooWide,           // wider than the field's maximum width
 };
 
 // Whether `value` (UTF-8, in NFC) is a text the field can hold: well-formed, every code point

@@ -58,6 +58,7 @@ class JobOptions {
 // (in its own order, see JobOptions): each value in single quotes, with "\\" and "'" escaped by a
 // backslash. The names are written as they are: a name must be non-empty and hold no blank, "=",
 // or quote, and no two may differ in case only.
-[[nodiscard]] std::string optionString(std::span<const std::pair<std::string, std::string>> options);
+[[nodiscard]] std::string optionString(
+    std::span<const std::pair<std::string, std::string>> options);
 
 }  // namespace vezel4::cupsapi

@@ -52,11 +52,13 @@ bool markOption(ppd_file_t& ppd, const char* keyword, const char* choice) noexce
 
 // The first attribute `name` of the PPD (ppdFindAttr), restricted to the specifier `spec` unless
 // that is null; null when there is none. Borrowed from `ppd`.
-[[nodiscard]] ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept;
+[[nodiscard]] ppd_attr_t* findAttribute(ppd_file_t& ppd, const char* name,
+                                        const char* spec) noexcept;
 
 // The next attribute `name` (restricted to `spec` unless null) after the one findAttribute or
 // findNextAttribute last gave (ppdFindNextAttr); null when there is no other. Borrowed.
-[[nodiscard]] ppd_attr_t* findNextAttribute(ppd_file_t& ppd, const char* name, const char* spec) noexcept;
+[[nodiscard]] ppd_attr_t* findNextAttribute(ppd_file_t& ppd, const char* name,
+                                            const char* spec) noexcept;
 
 // The parameters of the custom value of option `keyword`, in order (ppdFindCustomOption and its
 // parameter walk); empty when the option has no custom value. Borrowed from `ppd`.

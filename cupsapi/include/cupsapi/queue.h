@@ -80,8 +80,8 @@ struct PrintFailure {
   std::string message;
   bool byServer = false;
 };
-[[nodiscard]] Expected<int, PrintFailure> printDocument(const std::string& queue, std::string_view title,
-                                                        std::string_view documentName, std::string_view format,
-                                                        const JobOptions& options, const DocumentSource& source);
+[[nodiscard]] Expected<int, PrintFailure> printDocument(
+    const std::string& queue, std::string_view title, std::string_view documentName,
+    std::string_view format, const JobOptions& options, const DocumentSource& source);
 
 }  // namespace vezel4::cupsapi

@@ -20,11 +20,11 @@ namespace {
 using detail::connectDismissal;
 using detail::kBorder;
 using detail::kSpacing;
+using detail::setMargins;
+using detail::textLabel;
 using detail::windowTitle;
 using dialog::formatMessage;
 using dialog::tr;
-using detail::setMargins;
-using detail::textLabel;
 
 constexpr const char* kIconName = "vezel4-print";
 

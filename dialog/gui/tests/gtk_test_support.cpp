@@ -262,7 +262,8 @@ void clickListRow(GtkWidget* dropDown, guint position) {
     row = gtk_widget_get_first_child(list);
     for (guint i = 0; row != nullptr && i < position; ++i) row = gtk_widget_get_next_sibling(row);
     return row != nullptr && gtk_widget_get_mapped(row);
-  })) << "the list shows no row " << position;
+  })) << "the list shows no row "
+      << position;
   click(row);
   EXPECT_TRUE(runUntil([&] { return !gtk_widget_get_visible(GTK_WIDGET(popover)); }))
       << "the list stays open";

@@ -78,8 +78,8 @@ TEST_P(WindowInLanguage, ShowsEveryTextWholeAtItsDefaultSize) {
     gtk_notebook_set_current_page(pages, page);
     ASSERT_TRUE(waitForFrames(window, 2));
     const std::size_t index = static_cast<std::size_t>(page);
-    const std::string where =
-        std::string{GetParam()} + ", " + (index < panels.size() ? panels[index].bundleName : "Summary");
+    const std::string where = std::string{GetParam()} + ", " +
+                              (index < panels.size() ? panels[index].bundleName : "Summary");
     expectWholeTexts(window, where);
     if (index >= panels.size()) continue;
     // Each item of each pop-up, shown in its drop-down as the selected one.
@@ -111,8 +111,7 @@ TEST_P(WindowInLanguage, ShowsEveryTextWholeAtItsDefaultSize) {
   ASSERT_TRUE(runUntil([&] { return open.window->message() != nullptr; }));
   GtkWidget* button = findDescendant(GTK_WIDGET(open.window->message()), GTK_TYPE_BUTTON);
   ASSERT_NE(button, nullptr);
-  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)),
-               g_dgettext("gtk40", "_OK"));
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), g_dgettext("gtk40", "_OK"));
   if (std::string_view{GetParam()} == "fr" || std::string_view{GetParam()} == "zh-Hans") {
     EXPECT_STRNE(gtk_button_get_label(GTK_BUTTON(button)), "_OK");
   }

@@ -285,7 +285,7 @@ TEST(TextOffsets, CountCharactersAsTheEntryDoes) {
   // Ranges widened to whole characters: an end or a start inside a pair takes the whole pair.
   const std::u16string pair = u"a\U0002000Bb";  // units: a, high, low, b
   const std::pair<toolkit::NSRange, toolkit::NSRange> ranges[] = {
-      {{0, 1}, {0, 1}}, {{1, 1}, {1, 2}}, {{2, 1}, {1, 2}}, {{2, 0}, {1, 0}},
+      {{0, 1}, {0, 1}}, {{1, 1}, {1, 2}}, {{2, 1}, {1, 2}},  {{2, 0}, {1, 0}},
       {{1, 2}, {1, 2}}, {{3, 5}, {3, 1}}, {{-1, 2}, {0, 1}},
   };
   for (const auto& [given, widened] : ranges) {

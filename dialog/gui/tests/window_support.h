@@ -58,10 +58,11 @@ inline WindowStart withActions(std::function<void(dialog::PrintDialog&)> actions
 // dialog's alerts go to the window as vezel4-print hands them over.
 struct OpenWindow {
   explicit OpenWindow(const std::string& ppd, WindowStart start = {}) {
-    Expected<std::unique_ptr<dialog::PrintDialog>, std::string> opened = dialog::PrintDialog::open(
-        {start.queue.value_or("Queue1"), ppd, start.queue}, nullptr, [this](const std::string& message) {
-          if (window) window->showAlert(message);
-        });
+    Expected<std::unique_ptr<dialog::PrintDialog>, std::string> opened =
+        dialog::PrintDialog::open({start.queue.value_or("Queue1"), ppd, start.queue}, nullptr,
+                                  [this](const std::string& message) {
+                                    if (window) window->showAlert(message);
+                                  });
     if (!opened) {
       ADD_FAILURE() << opened.error();
       return;

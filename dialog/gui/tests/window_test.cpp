@@ -175,8 +175,8 @@ TEST(Window, EveryChoiceIsARowOfItsOwnWhateverItsTitle) {
                                         {"Thick Paper", true},
                                         {"", true},
                                         {"", true}}));
-  const std::vector<std::pair<guint, std::string>> picks = {{4, "Film"}, {1, "Thick1"},
-                                                            {3, "Labels"}, {2, "Thick2"}};
+  const std::vector<std::pair<guint, std::string>> picks = {
+      {4, "Film"}, {1, "Thick1"}, {3, "Labels"}, {2, "Thick2"}};
   for (const auto& [position, choice] : picks) {
     clickListRow(dropDown, position);
     EXPECT_EQ(mediaType.indexOfSelectedItem(), static_cast<long>(position)) << choice;
@@ -251,7 +251,7 @@ TEST(Window, AuthenticationAsAPrivateUserIsClickedAndTyped) {
   ASSERT_TRUE(w);
   GtkWidget* users = w.widget("SecurityPanel", "userRadioButton");
   GtkWidget* privateUser = gtk_widget_get_last_child(users);  // the matrix's second row
-  EXPECT_FALSE(gtk_widget_is_sensitive(privateUser));  // only with authentication
+  EXPECT_FALSE(gtk_widget_is_sensitive(privateUser));         // only with authentication
   click(w.widget("SecurityPanel", "userAuthenticationCheckBox"));
   ASSERT_TRUE(gtk_widget_is_sensitive(privateUser));
   GtkWidget* name = w.widget("SecurityPanel", "userNameEditText");

@@ -18,8 +18,8 @@ struct FilterJob {
   std::string printer;  // argv[0], the queue's name as the spooler gives it
   std::string user;
   std::string title;
-  OptionList options;   // the fifth argument, as one option string
-  std::string file;     // the sixth: the document, when there is no `input`
+  OptionList options;  // the fifth argument, as one option string
+  std::string file;    // the sixth: the document, when there is no `input`
   // When set, the document goes to the filter's standard input instead, written by this, and
   // the filter gets five arguments, as the spooler runs it after another filter.
   cupsapi::DocumentSource input;

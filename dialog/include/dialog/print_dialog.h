@@ -126,7 +126,7 @@ struct TypingResult {
 
 // How the print step went.
 struct PrintStepResult {
-  bool mayPrint = false;             // no panel said NO and no alert was shown during the run
+  bool mayPrint = false;                 // no panel said NO and no alert was shown during the run
   std::optional<std::string> refusedBy;  // the bundle name of the panel that answered NO
   // An alert was shown by the step itself (a window, where the user answers the alerts shown
   // before and goes on, is stopped by these only).
@@ -152,7 +152,8 @@ class PrintDialog {
   // defaults marked, the session, the page format. The reason when the PPD cannot be opened or
   // read, or is no regular file (a FIFO is refused at once, never waited on).
   [[nodiscard]] static Expected<std::unique_ptr<PrintDialog>, std::string> open(
-      PrinterSetup printer, std::shared_ptr<host::PMPrintSettings> settings, AlertObserver alertObserver);
+      PrinterSetup printer, std::shared_ptr<host::PMPrintSettings> settings,
+      AlertObserver alertObserver);
 
   PrintDialog(Private, PrinterSetup printer, cupsapi::PpdFile ppd,
               std::shared_ptr<host::PMPrintSettings> settings, AlertObserver alertObserver);

@@ -39,8 +39,10 @@ struct SpoolerJob {
 // Prints the file `document` to `queue` as one job named `name` (empty for none) with `options`,
 // its passwords in its document (spoolerJob, document::PreparedDocument). The job's number, or
 // the message for the user ("CUPS refused the job: …" when the server did).
-[[nodiscard]] Expected<int, std::string> submitJob(const std::string& queue, const std::string& document,
-                                                   const std::string& name, const OptionList& options);
+[[nodiscard]] Expected<int, std::string> submitJob(const std::string& queue,
+                                                   const std::string& document,
+                                                   const std::string& name,
+                                                   const OptionList& options);
 
 // What lp says of a job it queued: "request id is QUEUE-N (1 file(s))".
 [[nodiscard]] std::string requestIdText(std::string_view queue, int jobId);

@@ -40,7 +40,8 @@ inline constexpr std::size_t kMaxSettingsFileKeys = 10000;
 // mutable, so the panels edit them in place). A missing file is no settings yet, and no failure.
 // The reason when the file cannot be read, is no regular file, is not trusted (see above), is too
 // large or has too many keys, or is no XML property list with a dictionary at its root.
-[[nodiscard]] Expected<void, std::string> loadSettingsFile(const std::string& path, host::PMPrintSettings& settings);
+[[nodiscard]] Expected<void, std::string> loadSettingsFile(const std::string& path,
+                                                           host::PMPrintSettings& settings);
 
 // Writes the property-list entries of `settings` without passwords to `path` (mode 0600); the
 // reason when it cannot be written.

@@ -58,9 +58,9 @@ struct Refusal {
 // Why a write stopped.
 struct WriteFailure {
   enum class Kind {
-    kCannotRead,   // the document could not be read on
-    kNoPlace,      // the block was to go in, and the document has no place for it
-    kWriterFailed, // the writer said false
+    kCannotRead,    // the document could not be read on
+    kNoPlace,       // the block was to go in, and the document has no place for it
+    kWriterFailed,  // the writer said false
   };
   Kind kind = Kind::kWriterFailed;
   std::string message;  // the user's message, naming the document; empty for kWriterFailed
@@ -76,14 +76,16 @@ class PreparedDocument {
   // kPrepare says; anything else is refused, since the block would not reach the filter in it
   // (CUPS wraps PostScript without DSC comments in its own, and turns other formats into
   // PostScript with filters of its own).
-  [[nodiscard]] static Expected<PreparedDocument, Refusal> open(const std::string& path, Purpose purpose);
+  [[nodiscard]] static Expected<PreparedDocument, Refusal> open(const std::string& path,
+                                                                Purpose purpose);
 
   // Reads the whole document and hands its bytes to `write` in order, `block` (when not empty)
   // put in at its place (contract::privateBlockPlace): after a line end when the document's last
   // header line has none, after an added "%%EndComments" line when its header comments end
   // without one. Nothing is written when the document has no place for it. Once only: the
   // document is read from where the last read stopped.
-  [[nodiscard]] Expected<void, WriteFailure> write(std::string_view block, const cupsapi::DocumentWriter& write) const;
+  [[nodiscard]] Expected<void, WriteFailure> write(std::string_view block,
+                                                   const cupsapi::DocumentWriter& write) const;
 
   // write() as a document source of `block` (which must outlive it), a WriteFailure as its
   // message (empty for the writer's own).
@@ -92,7 +94,8 @@ class PreparedDocument {
   // The document's MIME type as it is sent: PostScript for one that carries a block (whatever
   // the file's name says: CUPS types a file by its name, too), else empty for the server to find.
   [[nodiscard]] std::string_view format() const noexcept {
-    return purpose_ == Purpose::kAsItIs ? std::string_view{} : std::string_view{"application/postscript"};
+    return purpose_ == Purpose::kAsItIs ? std::string_view{}
+                                        : std::string_view{"application/postscript"};
   }
 
  private:

@@ -13,7 +13,7 @@ namespace vezel4::document {
 
 // A program run and waited for.
 struct ProgramRun {
-  std::string program;  // a path, or a name looked up in PATH
+  std::string program;                 // a path, or a name looked up in PATH
   std::vector<std::string> arguments;  // argv, argv[0] included
   // The environment; this process's when none.
   std::optional<std::vector<std::string>> environment;

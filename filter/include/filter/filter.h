@@ -13,9 +13,9 @@
 namespace vezel4::filter {
 
 struct FilterStreams {
-  ByteSource& standardInput;   // the job when no file argument is given
-  ByteSink& standardOutput;    // the device's data
-  ByteSink& standardError;     // "ERROR:" and "DEBUG:" lines for the spooler's log, one write each
+  ByteSource& standardInput;  // the job when no file argument is given
+  ByteSink& standardOutput;   // the device's data
+  ByteSink& standardError;    // "ERROR:" and "DEBUG:" lines for the spooler's log, one write each
 };
 
 struct FilterConfig {
@@ -39,7 +39,7 @@ struct FilterConfig {
 // Once `config.cancel` is set no more input is read: what was read is written, then the PJL
 // trailer that closes the job, and the cancel is logged as a "DEBUG:" line saying whether the
 // job was closed (never as an "ERROR:" line, even when the output failed after it).
-int runFilter(std::span<const std::string_view> arguments, const char* ppdPath, FilterStreams streams,
-              const FilterConfig& config = {});
+int runFilter(std::span<const std::string_view> arguments, const char* ppdPath,
+              FilterStreams streams, const FilterConfig& config = {});
 
 }  // namespace vezel4::filter

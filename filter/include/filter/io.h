@@ -47,7 +47,8 @@ class ByteSink {
 // A file descriptor, read with read(2). Does not own the descriptor.
 class FdSource final : public ByteSource {
  public:
-  explicit FdSource(int fd, const CancelFlag* cancel = nullptr) noexcept : fd_(fd), cancel_(cancel) {}
+  explicit FdSource(int fd, const CancelFlag* cancel = nullptr) noexcept
+      : fd_(fd), cancel_(cancel) {}
   ReadResult read(std::span<char> into) noexcept override;
 
  private:
@@ -59,7 +60,8 @@ class FdSource final : public ByteSource {
 class FileSource final : public ByteSource {
  public:
   // Opens `path`; the errno when it cannot.
-  [[nodiscard]] static Expected<FileSource, int> open(const char* path, const CancelFlag* cancel = nullptr) noexcept;
+  [[nodiscard]] static Expected<FileSource, int> open(const char* path,
+                                                      const CancelFlag* cancel = nullptr) noexcept;
   FileSource(FileSource&& other) noexcept;
   FileSource& operator=(FileSource&& other) noexcept;
   ~FileSource() override;
@@ -179,7 +181,7 @@ class Output {
   ByteSink& sink_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
-  std::size_t used_ = 0;     // bytes of the block that are pending
+  std::size_t used_ = 0;  // bytes of the block that are pending
   std::unique_ptr<Run[]> runs_;
   std::size_t runCount_ = 0;
   bool lastInPlace_ = false;  // the last run is bytes in place (not in the block)

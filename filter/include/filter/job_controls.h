@@ -61,8 +61,7 @@ struct JobIdentity {
 // Gathers and checks the job controls of the job options `job` (see the top of this header);
 // `queuePpd` is the queue's PPD, whose defaults and output modes count. The option set the
 // header is written from, or why the job must not print: its "ERROR: …" line, without LF.
-[[nodiscard]] Expected<cupsapi::JobOptions, std::string> resolveJobControls(const cupsapi::JobOptions& job,
-                                                                           ppd_file_t& queuePpd,
-                                                                           const JobIdentity& identity);
+[[nodiscard]] Expected<cupsapi::JobOptions, std::string> resolveJobControls(
+    const cupsapi::JobOptions& job, ppd_file_t& queuePpd, const JobIdentity& identity);
 
 }  // namespace vezel4::filter

@@ -44,10 +44,9 @@ struct TakenPrivateValues {
 // The job is refused, with its "ERROR: …" line (which never holds a value), when it carries a
 // token and what it brings has no block with that token whose values can be used, or could not be
 // read that far.
-[[nodiscard]] Expected<TakenPrivateValues, std::string> takePrivateValues(std::string_view firstLine,
-                                                                         InputStream& input,
-                                                                         cupsapi::JobOptions& options,
-                                                                         bool jobSheet = false);
+[[nodiscard]] Expected<TakenPrivateValues, std::string> takePrivateValues(
+    std::string_view firstLine, InputStream& input, cupsapi::JobOptions& options,
+    bool jobSheet = false);
 
 // Leaves the lines of private blocks out of what reaches the printer: every line that begins
 // like one (contract::isPrivateBlockLine) within the first contract::kMaxPrivateHeader bytes of
@@ -71,16 +70,16 @@ class BlockLineFilter {
   static constexpr std::uint64_t kHead = contract::kMaxPrivateHeader;
 
  private:
-  bool lineStart_ = true;        // the next piece begins a line
-  bool dropping_ = false;        // the next piece goes on a line that is left out
-  bool afterBlockLine_ = false;  // the last line was left out
+  bool lineStart_ = true;           // the next piece begins a line
+  bool dropping_ = false;           // the next piece goes on a line that is left out
+  bool afterBlockLine_ = false;     // the last line was left out
   bool lineFeedOfDropped_ = false;  // the last piece was left out and ends in CR
 };
 
 // Writes the pieces read ahead through `lines` and processLine, as the copy loop would have; the
 // first begins at byte `at` of the job.
-void copyReadAhead(const std::vector<std::string>& pieces, std::uint64_t at, BlockLineFilter& lines, Output& out,
-                   CopyState& state);
+void copyReadAhead(const std::vector<std::string>& pieces, std::uint64_t at, BlockLineFilter& lines,
+                   Output& out, CopyState& state);
 
 // Copies the pieces of the job's head that follow, from the input's current position (the start
 // of a piece), through `lines` and processLine, up to the first piece that `lines` cannot leave

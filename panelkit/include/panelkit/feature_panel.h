@@ -35,9 +35,9 @@ namespace vezel4::panelkit {
 
 // One option of a feature panel.
 struct FeatureOption {
-  std::int16_t kind = 0;         // kPanelKindPopUpButton or kPanelKindCheckBox
-  std::string_view outlet;       // the control's nib outlet
-  std::string_view labelOutlet;  // the label's nib outlet; empty for a check box
+  std::int16_t kind = 0;          // kPanelKindPopUpButton or kPanelKindCheckBox
+  std::string_view outlet;        // the control's nib outlet
+  std::string_view labelOutlet;   // the label's nib outlet; empty for a check box
   const char* keyword = nullptr;  // PPD option keyword (static storage)
   std::int16_t id = 0;            // the control's ID
   std::int16_t labelID = 0;       // the label's ID; 0 for a check box
@@ -47,9 +47,8 @@ struct FeatureOption {
 
 // A pop-up of the PPD option `keyword` with its label.
 [[nodiscard]] constexpr FeatureOption popUpOption(std::string_view outlet,
-                                                  std::string_view labelOutlet,
-                                                  const char* keyword, std::int16_t id,
-                                                  std::int16_t labelID) {
+                                                  std::string_view labelOutlet, const char* keyword,
+                                                  std::int16_t id, std::int16_t labelID) {
   return {kPanelKindPopUpButton, outlet, labelOutlet, keyword, id, labelID};
 }
 // A check box of the PPD option `keyword`, without a label.
@@ -120,8 +119,7 @@ struct FeatureTables {
 
   // Rows of ppdKeyTable before its end row, and the source rows CTblCreate takes.
   static constexpr std::int32_t kPPDKeyTableRows = static_cast<std::int32_t>(kOptions);
-  static constexpr std::int16_t kControlSourceCount =
-      static_cast<std::int16_t>(kOptions + kLabels);
+  static constexpr std::int16_t kControlSourceCount = static_cast<std::int16_t>(kOptions + kLabels);
 
   static constexpr std::array<PanelRowSpec, kOptions + kLabels> panelRows = [] {
     std::array<PanelRowSpec, kOptions + kLabels> rows{};

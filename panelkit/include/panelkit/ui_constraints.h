@@ -116,12 +116,9 @@ std::int32_t UpdateUIConstraintsPPDArgument(const ppd_const_t* constraints, std:
 // rest of the pass, also over what the pass itself stores; null gives the call a cache of its
 // own. keyTable and keyRows are those of the pass (the step does not read them). Does nothing
 // without the dialog's PPD. kUIConstraintsNoErr.
-std::int32_t UpdateUIConstraintsPPDImplementArgument(const ppd_const_t* constraints,
-                                                     std::int32_t count,
-                                                     const PPDKeyTableRow* keyTable,
-                                                     std::int32_t keyRows, CTbl* table,
-                                                     UIConstraintsValueCache* cache,
-                                                     OVSession* session);
+std::int32_t UpdateUIConstraintsPPDImplementArgument(
+    const ppd_const_t* constraints, std::int32_t count, const PPDKeyTableRow* keyTable,
+    std::int32_t keyRows, CTbl* table, UIConstraintsValueCache* cache, OVSession* session);
 
 // Disables, for a record in force, choice2 of `control` (or the whole control for an empty
 // choice2 and for kinds other than check box, pop-up and radio group; images are left alone),

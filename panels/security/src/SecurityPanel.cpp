@@ -82,11 +82,12 @@ constexpr PanelRowSpec SecurityPanelRows[] = {
 // Every field of the contract is a text field of the page.
 static_assert(std::all_of(contract::kSecurityFields.begin(), contract::kSecurityFields.end(),
                           [](const contract::SecurityField& field) {
-                            return std::any_of(std::begin(SecurityPanelRows), std::end(SecurityPanelRows),
-                                               [&](const PanelRowSpec& row) {
-                                                 return row.kind == kPanelKindEditText &&
-                                                        std::string_view{row.settingKey} == field.key;
-                                               });
+                            return std::any_of(
+                                std::begin(SecurityPanelRows), std::end(SecurityPanelRows),
+                                [&](const PanelRowSpec& row) {
+                                  return row.kind == kPanelKindEditText &&
+                                         std::string_view{row.settingKey} == field.key;
+                                });
                           }));
 
 // The alert keys of each field a mode or feature requires (the required keys of myEditInfTable,
@@ -114,22 +115,27 @@ const RequiredField* requiredField(std::string_view settingKey) noexcept {
 static_assert(std::all_of(contract::kSecurityFields.begin(), contract::kSecurityFields.end(),
                           [](const contract::SecurityField& field) {
                             return !field.required ||
-                                   std::any_of(std::begin(kRequiredFields), std::end(kRequiredFields),
-                                               [&](const RequiredField& alert) { return field.key == std::string_view{alert.settingKey}; });
+                                   std::any_of(
+                                       std::begin(kRequiredFields), std::end(kRequiredFields),
+                                       [&](const RequiredField& alert) {
+                                         return field.key == std::string_view{alert.settingKey};
+                                       });
                           }));
 
 // The output mode at `position` of the pop-up: the page relies on the order of the PPD's WaitMode
 // choices, which is the contract's (position 1 secure print, 2 and 3 the box modes); null for no
 // selection or a position past the known modes (a choice that needs no field).
 const contract::OutputMode* modeAtPosition(long position) noexcept {
-  if (position < 0 || static_cast<std::size_t>(position) >= contract::kOutputModes.size()) return nullptr;
+  if (position < 0 || static_cast<std::size_t>(position) >= contract::kOutputModes.size())
+    return nullptr;
   return &contract::kOutputModes[static_cast<std::size_t>(position)];
 }
 
 // True when `mode` uses one of `keys`.
 bool usesAny(const contract::OutputMode* mode, std::initializer_list<const char*> keys) noexcept {
-  return mode != nullptr &&
-         std::any_of(keys.begin(), keys.end(), [&](const char* key) { return contract::usesField(*mode, key); });
+  return mode != nullptr && std::any_of(keys.begin(), keys.end(), [&](const char* key) {
+           return contract::usesField(*mode, key);
+         });
 }
 
 cf::StringRef copyOf(const cf::String& value) {

@@ -16,7 +16,9 @@ void FileDescriptor::reset(int fd) noexcept {
   fd_ = fd;
 }
 
-std::string FileFailure::text() const { return error != 0 ? std::strerror(error) : "not a regular file"; }
+std::string FileFailure::text() const {
+  return error != 0 ? std::strerror(error) : "not a regular file";
+}
 
 Expected<RegularFile, FileFailure> openRegularFile(const char* path) {
   RegularFile file;
@@ -26,13 +28,15 @@ Expected<RegularFile, FileFailure> openRegularFile(const char* path) {
   if (fd.get() < 0 || ::fstat(fd.get(), &file.info) != 0) return Unexpected{FileFailure{errno}};
   if (!S_ISREG(file.info.st_mode)) return Unexpected{FileFailure{0}};
   const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Unexpected{FileFailure{errno}};
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return Unexpected{FileFailure{errno}};
   file.fd = std::move(fd);
   return file;
 }
 
 Expected<DataRef, int> createDataWithContentsOfFileDescriptor(int fd, std::size_t limit) {
-  if (limit > std::numeric_limits<std::uint32_t>::max()) limit = std::numeric_limits<std::uint32_t>::max();
+  if (limit > std::numeric_limits<std::uint32_t>::max())
+    limit = std::numeric_limits<std::uint32_t>::max();
   std::string bytes;
   char buffer[65536];
   for (;;) {

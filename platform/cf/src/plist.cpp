@@ -93,8 +93,8 @@ ObjectRef fromNode(plist_t node, Mutability mutability, int depth) {
     case PLIST_DATA: {
       uint64_t length = 0;
       const char* bytes = plist_get_data_ptr(node, &length);
-      return Data::create(std::string_view{bytes != nullptr ? bytes : "",
-                                           bytes != nullptr ? static_cast<std::size_t>(length) : 0});
+      return Data::create(std::string_view{
+          bytes != nullptr ? bytes : "", bytes != nullptr ? static_cast<std::size_t>(length) : 0});
     }
     case PLIST_DATE: {
       int32_t seconds = 0;
@@ -222,7 +222,9 @@ DataRef createDataWithContentsOfURL(const URL& url) {
   if (!path) return nullptr;
   const Expected<RegularFile, FileFailure> file = openRegularFile(path->c_str());
   if (!file) return nullptr;
-  return createDataWithContentsOfFileDescriptor(file->fd.get(), std::numeric_limits<uint32_t>::max()).value_or(nullptr);
+  return createDataWithContentsOfFileDescriptor(file->fd.get(),
+                                                std::numeric_limits<uint32_t>::max())
+      .value_or(nullptr);
 }
 
 DataRef createDataWithContentsOfFile(const String& path) {

@@ -46,8 +46,7 @@ Converter openStrictConverter(const char* name) {
   UErrorCode status = U_ZERO_ERROR;
   Converter converter{ucnv_open(name, &status)};
   if (U_FAILURE(status)) return nullptr;
-  ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                      &status);
+  ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
   ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &status);
   if (U_FAILURE(status)) return nullptr;
@@ -110,7 +109,8 @@ std::optional<std::u16string> decode(std::string_view bytes, CFStringEncoding en
     case kCFStringEncodingISOLatin1: {
       std::u16string out;
       out.reserve(bytes.size());
-      for (const char c : bytes) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+      for (const char c : bytes)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
       return out;
     }
     case kCFStringEncodingUTF16BE:
@@ -149,8 +149,8 @@ std::optional<std::string> encodeWithICU(std::u16string_view units, const char* 
   std::string out(units.size() * 4 + 4, '\0');
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length =
-      ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
-                      units.data(), static_cast<int32_t>(units.size()), &status);
+      ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()), units.data(),
+                      static_cast<int32_t>(units.size()), &status);
   if (U_FAILURE(status)) return std::nullopt;
   out.resize(static_cast<std::size_t>(length));
   return out;
@@ -174,9 +174,9 @@ std::optional<std::string> encode(std::u16string_view units, CFStringEncoding en
     case kCFStringEncodingUTF16BE:
     case kCFStringEncodingUTF16LE:
     case kCFStringEncodingUnicode: {
-      const bool big = encoding == kCFStringEncodingUTF16BE ||
-                       (encoding == kCFStringEncodingUnicode &&
-                        std::endian::native == std::endian::big);
+      const bool big =
+          encoding == kCFStringEncodingUTF16BE ||
+          (encoding == kCFStringEncodingUnicode && std::endian::native == std::endian::big);
       std::string out;
       out.reserve(units.size() * 2);
       for (const char16_t u : units) {
@@ -354,9 +354,9 @@ std::strong_ordering String::compare(const String& other, CompareOptions options
   int result = 0;
   if ((options & kCompareCaseInsensitive) != 0) {
     UErrorCode status = U_ZERO_ERROR;
-    result = u_strCaseCompare(units_.data(), static_cast<int32_t>(units_.size()),
-                              other.units_.data(), static_cast<int32_t>(other.units_.size()),
-                              U_FOLD_CASE_DEFAULT, &status);
+    result =
+        u_strCaseCompare(units_.data(), static_cast<int32_t>(units_.size()), other.units_.data(),
+                         static_cast<int32_t>(other.units_.size()), U_FOLD_CASE_DEFAULT, &status);
   } else {
     result = units_.compare(other.units_);
   }

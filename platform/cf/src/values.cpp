@@ -13,16 +13,16 @@ namespace {
 
 // Doubles that hold an integer hash like that integer, so that 2 and 2.0 (equal) hash alike.
 std::size_t hashDouble(double value) {
-  if (std::isfinite(value) && std::trunc(value) == value &&
-      value >= -9.2233720368547758e18 && value < 9.2233720368547758e18) {
+  if (std::isfinite(value) && std::trunc(value) == value && value >= -9.2233720368547758e18 &&
+      value < 9.2233720368547758e18) {
     return std::hash<std::int64_t>{}(static_cast<std::int64_t>(value));
   }
   return std::hash<double>{}(value);
 }
 
 bool isUnreservedPathByte(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 int hexValue(char c) {
@@ -189,7 +189,8 @@ URLRef URL::createWithString(const String& text) {
   for (std::size_t i = 0; i < colon; ++i) {
     const auto c = static_cast<unsigned char>((*ascii)[i]);
     const bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    const bool ok = alpha || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+    const bool ok =
+        alpha || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
     if (!ok) return nullptr;
   }
   for (const char c : *ascii) {

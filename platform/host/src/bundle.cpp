@@ -123,9 +123,8 @@ const StringsTable* NSBundle::table(std::string_view name, std::string_view loca
   auto it = tables_.find(cacheKey);
   if (it == tables_.end()) {
     std::optional<StringsTable> loaded;
-    const std::string file = localization.empty()
-                                 ? tableName
-                                 : std::string{localization} + ".lproj/" + tableName;
+    const std::string file =
+        localization.empty() ? tableName : std::string{localization} + ".lproj/" + tableName;
     const std::string path = path_ + "/Resources/" + file + ".strings";
     if (isRegularFile(path)) {
       Expected<StringsTable, std::string> parsed = StringsTable::parseFile(path);

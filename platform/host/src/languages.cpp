@@ -18,9 +18,8 @@ Values& values() {
 
 bool isLetters(std::string_view text, std::size_t least, std::size_t most) {
   return text.size() >= least && text.size() <= most &&
-         std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-         });
+         std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 std::string lower(std::string_view text) {
@@ -68,9 +67,9 @@ std::vector<std::string> tagsOf(std::string_view entry) {
   if (isLetters(modifier, 4, 4)) script = lower(modifier);
   if (language == kEnglish) return {std::string{kEnglish}};
   if (language == "zh") {
-    const bool traditional = script == "hant" || (script.empty() && (region == "TW" ||
-                                                                     region == "HK" ||
-                                                                     region == "MO"));
+    const bool traditional =
+        script == "hant" ||
+        (script.empty() && (region == "TW" || region == "HK" || region == "MO"));
     return {traditional ? "zh-Hant" : "zh-Hans"};
   }
   if (region.empty()) return {language};

@@ -37,7 +37,8 @@ void NSNotificationCenter::removeObserver(const toolkit::NSObject& observer, std
 void NSNotificationCenter::postNotification(toolkit::NSNotification& notification) {
   // Observers that have gone are dropped first, so a new object at a freed address is never
   // taken for one of them.
-  std::erase_if(registrations_, [](const Registration& r) { return r.wasOwned && r.owned.expired(); });
+  std::erase_if(registrations_,
+                [](const Registration& r) { return r.wasOwned && r.owned.expired(); });
   std::vector<std::uint64_t> matching;
   for (const Registration& r : registrations_) {
     if ((r.name.empty() || r.name == notification.name()) &&
@@ -68,9 +69,9 @@ void NSNotificationCenter::postNotificationName(std::string name, toolkit::NSObj
 }
 
 std::size_t NSNotificationCenter::observerCount() const {
-  return static_cast<std::size_t>(std::count_if(
-      registrations_.begin(), registrations_.end(),
-      [](const Registration& r) { return !r.wasOwned || !r.owned.expired(); }));
+  return static_cast<std::size_t>(
+      std::count_if(registrations_.begin(), registrations_.end(),
+                    [](const Registration& r) { return !r.wasOwned || !r.owned.expired(); }));
 }
 
 }  // namespace vezel4::host

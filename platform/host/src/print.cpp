@@ -15,9 +15,9 @@ cf::ObjectRef paperRecord(const PMPaper& paper) {
   record->setValue("Width", cf::Number::create(paper.width()));
   record->setValue("Height", cf::Number::create(paper.height()));
   const auto& m = paper.margins();
-  record->setValue("Margins", cf::Array::create({cf::Number::create(m.top), cf::Number::create(m.left),
-                                                 cf::Number::create(m.bottom),
-                                                 cf::Number::create(m.right)}));
+  record->setValue("Margins",
+                   cf::Array::create({cf::Number::create(m.top), cf::Number::create(m.left),
+                                      cf::Number::create(m.bottom), cf::Number::create(m.right)}));
   return record;
 }
 
@@ -27,7 +27,8 @@ std::shared_ptr<PMPaper> paperFromRecord(const cf::Dictionary& record) {
   const auto* height = cf::as<cf::Number>(record.getValue("Height"));
   if (name == nullptr || width == nullptr || height == nullptr) return nullptr;
   PMPaperMargins margins;
-  if (const auto* m = cf::as<cf::Array>(record.getValue("Margins")); m != nullptr && m->count() == 4) {
+  if (const auto* m = cf::as<cf::Array>(record.getValue("Margins"));
+      m != nullptr && m->count() == 4) {
     double v[4] = {};
     for (long i = 0; i < 4; ++i) {
       const auto* n = cf::as<cf::Number>(m->valueAtIndex(i));
@@ -35,8 +36,8 @@ std::shared_ptr<PMPaper> paperFromRecord(const cf::Dictionary& record) {
     }
     margins = {v[0], v[1], v[2], v[3]};
   }
-  return std::make_shared<PMPaper>(cf::share(name), width->doubleValue(),
-                                   height->doubleValue(), margins);
+  return std::make_shared<PMPaper>(cf::share(name), width->doubleValue(), height->doubleValue(),
+                                   margins);
 }
 
 }  // namespace
@@ -117,8 +118,8 @@ void PMPrintSession::setPPD(ppd_file_t* ppd) {
     data_->removeValue(kPMPPDReference);
     return;
   }
-  data_->setValue(kPMPPDReference,
-                  cf::Data::create(std::string_view{reinterpret_cast<const char*>(&ppd_), sizeof ppd_}));
+  data_->setValue(kPMPPDReference, cf::Data::create(std::string_view{
+                                       reinterpret_cast<const char*>(&ppd_), sizeof ppd_}));
 }
 
 cf::Object* PMPrintSession::data(std::string_view key) const { return data_->getValue(key); }
@@ -184,8 +185,8 @@ OSStatus PMPrintSettingsSetValue(PMPrintSettings* settings, const cf::String* ke
   return PMPrintSettingsSetValue(settings, std::string_view{*utf8}, std::move(value), locked);
 }
 
-OSStatus PMPrintSettingsCreateDataRepresentation(const PMPrintSettings* settings,
-                                                 cf::DataRef* data, PMDataFormat) {
+OSStatus PMPrintSettingsCreateDataRepresentation(const PMPrintSettings* settings, cf::DataRef* data,
+                                                 PMDataFormat) {
   if (settings == nullptr || data == nullptr) return paramErr;
   auto representation = settings->createDataRepresentation();
   if (representation == nullptr) return paramErr;
@@ -196,8 +197,8 @@ OSStatus PMPrintSettingsCreateDataRepresentation(const PMPrintSettings* settings
 OSStatus PMPageFormatCreateWithDataRepresentation(const cf::Data* data,
                                                   std::shared_ptr<PMPageFormat>* format) {
   if (data == nullptr || format == nullptr) return paramErr;
-  const auto root = cf::as<cf::Dictionary>(
-      cf::createPropertyListFromXMLData(*data, cf::Mutability::kImmutable));
+  const auto root =
+      cf::as<cf::Dictionary>(cf::createPropertyListFromXMLData(*data, cf::Mutability::kImmutable));
   if (root == nullptr || cf::as<cf::Dictionary>(root->getValue(kSettingsKey)) == nullptr) {
     return paramErr;
   }

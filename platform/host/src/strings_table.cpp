@@ -111,13 +111,27 @@ class Parser {
       if (pos_ >= text_.size()) break;
       c = text_[pos_++];
       switch (c) {
-        case u'n': out.push_back(u'\n'); break;
-        case u't': out.push_back(u'\t'); break;
-        case u'r': out.push_back(u'\r'); break;
-        case u'a': out.push_back(u'\a'); break;
-        case u'b': out.push_back(u'\b'); break;
-        case u'f': out.push_back(u'\f'); break;
-        case u'v': out.push_back(u'\v'); break;
+        case u'n':
+          out.push_back(u'\n');
+          break;
+        case u't':
+          out.push_back(u'\t');
+          break;
+        case u'r':
+          out.push_back(u'\r');
+          break;
+        case u'a':
+          out.push_back(u'\a');
+          break;
+        case u'b':
+          out.push_back(u'\b');
+          break;
+        case u'f':
+          out.push_back(u'\f');
+          break;
+        case u'v':
+          out.push_back(u'\v');
+          break;
         case u'U':
         case u'u': {
           unsigned unit = 0;
@@ -133,9 +147,8 @@ class Parser {
         default:
           if (c >= u'0' && c <= u'7') {
             unsigned code = static_cast<unsigned>(c - u'0');
-            for (int i = 0; i < 2 && pos_ < text_.size() && text_[pos_] >= u'0' &&
-                            text_[pos_] <= u'7';
-                 ++i) {
+            for (int i = 0;
+                 i < 2 && pos_ < text_.size() && text_[pos_] >= u'0' && text_[pos_] <= u'7'; ++i) {
               code = code * 8 + static_cast<unsigned>(text_[pos_++] - u'0');
             }
             out.push_back(static_cast<char16_t>(code));

@@ -91,8 +91,8 @@ OSErr FSFindFolder(std::int16_t domain, OSType folderType, bool createFolder, st
   if (path == nullptr || domain != kUserDomain || folderType != kPreferencesFolderType) {
     return paramErr;
   }
-  const auto folder = values().preferencesFolder ? values().preferencesFolder
-                                                 : defaultPreferencesFolder();
+  const auto folder =
+      values().preferencesFolder ? values().preferencesFolder : defaultPreferencesFolder();
   if (!folder || folder->empty()) return fnfErr;
   if (!isFolder(*folder)) {
     if (!createFolder || ::mkdir(folder->c_str(), 0700) != 0) return fnfErr;

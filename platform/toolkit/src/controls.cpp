@@ -211,7 +211,9 @@ void NSPopUpButton::addItemWithTitle(cf::StringRef title) {
 
 void NSPopUpButton::removeItemAtIndex(long index) { menu_->removeItemAtIndex(index); }
 
-void NSPopUpButton::selectItemAtIndex(long index) noexcept { selected_ = menu_->itemAtIndex(index); }
+void NSPopUpButton::selectItemAtIndex(long index) noexcept {
+  selected_ = menu_->itemAtIndex(index);
+}
 
 long NSPopUpButton::indexOfSelectedItem() const noexcept {
   return selected_ != nullptr ? menu_->indexOfItem(selected_) : -1;

@@ -12,8 +12,8 @@ namespace vezel4::toolkit {
 namespace {
 
 void logError(std::string_view nibName, const nib::Error& error) {
-  NSLog("nib %.*s: line %d: %s", static_cast<int>(nibName.size()), nibName.data(),
-              error.line, error.message.c_str());
+  NSLog("nib %.*s: line %d: %s", static_cast<int>(nibName.size()), nibName.data(), error.line,
+        error.message.c_str());
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ std::optional<Error> build(const Document& document, const std::shared_ptr<NSObj
   for (const auto& [name, object] : built.outlets) {
     if (!owner->setOutlet(name, object)) {
       NSLog("nib %.*s: the owner takes no outlet %s", static_cast<int>(nibName.size()),
-                  nibName.data(), name.c_str());
+            nibName.data(), name.c_str());
     }
   }
   return std::nullopt;

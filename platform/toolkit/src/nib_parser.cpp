@@ -36,8 +36,8 @@ class Lexer {
     if (c == '"') return readString(token);
     if (std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_') {
       const std::size_t start = pos_;
-      while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) != 0 ||
-                                     text_[pos_] == '_')) {
+      while (pos_ < text_.size() &&
+             (std::isalnum(static_cast<unsigned char>(text_[pos_])) != 0 || text_[pos_] == '_')) {
         ++pos_;
       }
       token.kind = Tok::kIdent;
@@ -47,8 +47,8 @@ class Lexer {
     if (std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '+') {
       const std::size_t start = pos_++;
       bool real = false;
-      while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) != 0 ||
-                                     text_[pos_] == '.')) {
+      while (pos_ < text_.size() &&
+             (std::isdigit(static_cast<unsigned char>(text_[pos_])) != 0 || text_[pos_] == '.')) {
         real = real || text_[pos_] == '.';
         ++pos_;
       }
@@ -99,9 +99,16 @@ class Lexer {
         if (pos_ >= text_.size()) break;
         c = text_[pos_++];
         switch (c) {
-          case 'n': out.push_back('\n'); continue;
-          case 't': out.push_back('\t'); continue;
-          case '"': case '\\': out.push_back(c); continue;
+          case 'n':
+            out.push_back('\n');
+            continue;
+          case 't':
+            out.push_back('\t');
+            continue;
+          case '"':
+          case '\\':
+            out.push_back(c);
+            continue;
           case 'u': {
             unsigned code = 0;
             if (pos_ + 4 > text_.size() ||
@@ -174,7 +181,8 @@ class Parser {
   bool isPunct(std::string_view p) const { return token_.kind == Tok::kPunct && token_.text == p; }
   std::optional<Error> expect(std::string_view p) {
     if (!isPunct(p)) {
-      return Error{token_.line, "expected '" + std::string{p} + "' but found '" + token_.text + "'"};
+      return Error{token_.line,
+                   "expected '" + std::string{p} + "' but found '" + token_.text + "'"};
     }
     return advance();
   }

@@ -60,9 +60,7 @@ NSControl::~NSControl() = default;
 
 void NSControl::setEnabled(bool enabled) { enabled_ = enabled; }
 
-bool NSControl::acceptsInput() const noexcept {
-  return enabled_ && !isHiddenOrHasHiddenAncestor();
-}
+bool NSControl::acceptsInput() const noexcept { return enabled_ && !isHiddenOrHasHiddenAncestor(); }
 
 bool NSControl::sendAction() {
   if (action_.empty()) return false;

@@ -58,20 +58,23 @@ class [[nodiscard]] Expected {
   using value_type = T;
   using error_type = E;
 
-  constexpr Expected() requires std::is_default_constructible_v<T> : state_(std::in_place_index<0>) {}
+  constexpr Expected() requires std::is_default_constructible_v<T>
+      : state_(std::in_place_index<0>) {}
   // A successful result.
   template <class U = T>
-    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, Expected>) &&
-             (!std::is_same_v<std::remove_cvref_t<U>, std::in_place_t>)
-  constexpr Expected(U&& value)  // NOLINT(google-explicit-constructor): as std::expected
+  requires std::is_constructible_v<T, U&&> &&(!std::is_same_v<std::remove_cvref_t<U>, Expected>)&&(
+      !std::is_same_v<
+          std::remove_cvref_t<U>,
+          std::
+              in_place_t>)constexpr Expected(U&& value)  // NOLINT(google-explicit-constructor): as std::expected
       : state_(std::in_place_index<0>, std::forward<U>(value)) {}
   // A failed result.
   template <class G>
-    requires std::is_constructible_v<E, const G&>
+  requires std::is_constructible_v<E, const G&>
   constexpr Expected(const Unexpected<G>& failure)  // NOLINT(google-explicit-constructor)
       : state_(std::in_place_index<1>, failure.error()) {}
   template <class G>
-    requires std::is_constructible_v<E, G&&>
+  requires std::is_constructible_v<E, G&&>
   constexpr Expected(Unexpected<G>&& failure)  // NOLINT(google-explicit-constructor)
       : state_(std::in_place_index<1>, std::move(failure).error()) {}
   // A successful result made in place.
@@ -119,11 +122,11 @@ class [[nodiscard]] Expected<void, E> {
   // Success.
   constexpr Expected() noexcept = default;
   template <class G>
-    requires std::is_constructible_v<E, const G&>
+  requires std::is_constructible_v<E, const G&>
   constexpr Expected(const Unexpected<G>& failure)  // NOLINT(google-explicit-constructor)
       : failed_(true), error_(failure.error()) {}
   template <class G>
-    requires std::is_constructible_v<E, G&&>
+  requires std::is_constructible_v<E, G&&>
   constexpr Expected(Unexpected<G>&& failure)  // NOLINT(google-explicit-constructor)
       : failed_(true), error_(std::move(failure).error()) {}
 

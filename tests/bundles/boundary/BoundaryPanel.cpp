@@ -55,7 +55,8 @@ class BoundarySecureField final : public toolkit::NSSecureTextField {
 
 class BoundaryPanel final : public host::PDEPanel {
  public:
-  static constexpr std::string_view kClassName = "BoundaryPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650";
+  static constexpr std::string_view kClassName =
+      "BoundaryPanel_5E0C2D41_7A93_4B6E_8F12_C4D7A9E3B650";
 
   ~BoundaryPanel() override { host::NSNotificationCenter::defaultCenter().removeObserver(*this); }
 
@@ -148,7 +149,8 @@ class BoundaryPanel final : public host::PDEPanel {
     cf::MutableDictionary* model = modelDictionary();
     if (model == nullptr) return;
     if (sender == agreeCheckBox) {
-      model->setValue("agree", str(agreeCheckBox->state() == toolkit::NSOnState ? "True" : "False"));
+      model->setValue("agree",
+                      str(agreeCheckBox->state() == toolkit::NSOnState ? "True" : "False"));
     } else if (sender == modePopUp && modePopUp->selectedItem() != nullptr) {
       model->setValue("mode", cf::share(modePopUp->selectedItem()->representedObject()));
     }
@@ -159,13 +161,15 @@ class BoundaryPanel final : public host::PDEPanel {
     cf::MutableDictionary* model = modelDictionary();
     if (model == nullptr) return;
     const auto* count = cf::as<cf::Number>(model->getValue("paperChanges"));
-    model->setValue("paperChanges", cf::Number::create((count != nullptr ? count->int64Value() : 0) + 1));
+    model->setValue("paperChanges",
+                    cf::Number::create((count != nullptr ? count->int64Value() : 0) + 1));
   }
 
   // The dictionary stored at creation, fetched from the settings (never cached).
   cf::MutableDictionary* modelDictionary() const {
     cf::Object* value = nullptr;
-    if (host::PMPrintSettingsGetValue(callback_->printSettings(), "boundary", &value) != host::noErr) {
+    if (host::PMPrintSettingsGetValue(callback_->printSettings(), "boundary", &value) !=
+        host::noErr) {
       return nullptr;
     }
     return cf::as<cf::MutableDictionary>(value);
@@ -173,8 +177,8 @@ class BoundaryPanel final : public host::PDEPanel {
 
   bool sessionCarriesThePPD() const {
     cf::Object* data = nullptr;
-    if (host::PMSessionGetDataFromSession(callback_->printSession(), host::kPMPPDReference, &data) !=
-        host::noErr) {
+    if (host::PMSessionGetDataFromSession(callback_->printSession(), host::kPMPPDReference,
+                                          &data) != host::noErr) {
       return false;
     }
     const auto* bytes = cf::as<cf::Data>(data);
@@ -191,7 +195,8 @@ class BoundaryPanel final : public host::PDEPanel {
     if (option == nullptr) return;
     for (int i = 0; i < option->num_choices; ++i) {
       const ppd_choice_t& choice = option->choices[i];
-      modePopUp->addItemWithTitle(cf::String::createWithCString(choice.text, cf::kCFStringEncodingISOLatin1));
+      modePopUp->addItemWithTitle(
+          cf::String::createWithCString(choice.text, cf::kCFStringEncodingISOLatin1));
       modePopUp->itemAtIndex(i)->setRepresentedObject(
           cf::String::createWithCString(choice.choice, cf::kCFStringEncodingASCII));
     }

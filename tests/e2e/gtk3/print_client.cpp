@@ -117,10 +117,10 @@ void waitForFrame(GtkWidget* widget) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
   if (clock == nullptr) return;
   bool painted = false;
-  const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
-                                            *static_cast<bool*>(data) = true;
-                                          }),
-                                          &painted);
+  const gulong handler = g_signal_connect(
+      clock, "after-paint",
+      G_CALLBACK(+[](GdkFrameClock*, gpointer data) { *static_cast<bool*>(data) = true; }),
+      &painted);
   gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
   const bool done = runUntil([&] { return painted; }, 10);
   g_signal_handler_disconnect(clock, handler);
@@ -129,7 +129,8 @@ void waitForFrame(GtkWidget* widget) {
 
 // A click at the widget's centre, where it is once the window's layout is done.
 void click(GtkWidget* widget) {
-  if (!gtk_widget_get_mapped(widget)) fail(std::string{G_OBJECT_TYPE_NAME(widget)} + " is not shown");
+  if (!gtk_widget_get_mapped(widget))
+    fail(std::string{G_OBJECT_TYPE_NAME(widget)} + " is not shown");
   settle();
   waitForFrame(widget);
   GtkAllocation allocation{};
@@ -182,7 +183,8 @@ void selectAll() {
 
 // ---- The dialog's widgets ---------------------------------------------------------------------
 
-void collect(GtkWidget* widget, const std::function<bool(GtkWidget*)>& wanted, std::vector<GtkWidget*>& found) {
+void collect(GtkWidget* widget, const std::function<bool(GtkWidget*)>& wanted,
+             std::vector<GtkWidget*>& found) {
   if (wanted(widget)) found.push_back(widget);
   if (GTK_IS_CONTAINER(widget)) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
@@ -193,7 +195,8 @@ void collect(GtkWidget* widget, const std::function<bool(GtkWidget*)>& wanted, s
   }
 }
 
-std::vector<GtkWidget*> descendants(GtkWidget* root, const std::function<bool(GtkWidget*)>& wanted) {
+std::vector<GtkWidget*> descendants(GtkWidget* root,
+                                    const std::function<bool(GtkWidget*)>& wanted) {
   std::vector<GtkWidget*> found;
   collect(root, wanted, found);
   return found;
@@ -223,7 +226,8 @@ void showPageOf(GtkWidget* widget) {
   for (GtkWidget* child = widget; child != nullptr; child = gtk_widget_get_parent(child)) {
     GtkWidget* parent = gtk_widget_get_parent(child);
     if (parent != nullptr && GTK_IS_NOTEBOOK(parent)) {
-      gtk_notebook_set_current_page(GTK_NOTEBOOK(parent), gtk_notebook_page_num(GTK_NOTEBOOK(parent), child));
+      gtk_notebook_set_current_page(GTK_NOTEBOOK(parent),
+                                    gtk_notebook_page_num(GTK_NOTEBOOK(parent), child));
     }
   }
   settle();
@@ -238,7 +242,8 @@ void choose(GtkWidget* dialog, const Choice& choice) {
   GtkComboBox* combo = GTK_COMBO_BOX(combos.front());
   GtkTreeModel* model = gtk_combo_box_get_model(combo);
   GtkTreeIter iter;
-  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more; more = gtk_tree_model_iter_next(model, &iter)) {
+  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+       more = gtk_tree_model_iter_next(model, &iter)) {
     gchar* text = nullptr;
     gtk_tree_model_get(model, &iter, 0, &text, -1);
     const bool match = text != nullptr && choice.value == text;
@@ -256,16 +261,20 @@ void typeInto(GtkWidget* dialog, const Choice& typed) {
   GtkWidget* option = optionWidget(dialog, typed.label);
   if (option == nullptr) fail("no option \"" + typed.label + "\" in the dialog");
   showPageOf(option);
-  const auto entries = descendants(option, [](GtkWidget* w) { return GTK_IS_ENTRY(w) && gtk_widget_get_visible(w); });
+  const auto entries = descendants(
+      option, [](GtkWidget* w) { return GTK_IS_ENTRY(w) && gtk_widget_get_visible(w); });
   if (entries.empty()) fail("option \"" + typed.label + "\" has no text entry");
   GtkWidget* entry = entries.front();
   std::string text = typed.value;
-  if (text.empty() && !std::getline(std::cin, text)) fail("no line on standard input for \"" + typed.label + "\"");
+  if (text.empty() && !std::getline(std::cin, text))
+    fail("no line on standard input for \"" + typed.label + "\"");
   click(entry);
-  if (!gtk_widget_has_focus(entry)) fail("the entry of \"" + typed.label + "\" did not take the focus");
+  if (!gtk_widget_has_focus(entry))
+    fail("the entry of \"" + typed.label + "\" did not take the focus");
   selectAll();  // the entry shows the current choice ("None") until something is typed
   type(text);
-  if (gtk_entry_get_text(GTK_ENTRY(entry)) != text) fail("the entry of \"" + typed.label + "\" did not take the text");
+  if (gtk_entry_get_text(GTK_ENTRY(entry)) != text)
+    fail("the entry of \"" + typed.label + "\" did not take the text");
 }
 
 // Whether the dialog shows its line that some of the chosen settings conflict (the PPD's
@@ -351,8 +360,10 @@ void sendJob(GtkPrintUnixDialog* dialog, const Request& request) {
 int main(int argc, char** argv) {
   const std::optional<Request> request = parse(argc, argv);
   if (!request) {
-    std::cerr << "usage: vezel4-gtk3-print-client --printer QUEUE (--document FILE | --screenshot PNG) "
-                 "[--title TEXT] [--choose LABEL=CHOICE]... [--type LABEL=TEXT]... [--type-secret LABEL]...\n";
+    std::cerr << "usage: vezel4-gtk3-print-client --printer QUEUE (--document FILE | --screenshot "
+                 "PNG) "
+                 "[--title TEXT] [--choose LABEL=CHOICE]... [--type LABEL=TEXT]... [--type-secret "
+                 "LABEL]...\n";
     return 2;
   }
   if (!gtk_init_check(&argc, &argv) || !GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
@@ -377,8 +388,9 @@ int main(int argc, char** argv) {
 
   // The printer's options are shown once the backend has read its PPD from CUPS.
   const std::string firstLabel =
-      !request->typed.empty() ? request->typed.front().label
-                              : (!request->choices.empty() ? request->choices.front().label : std::string{});
+      !request->typed.empty()
+          ? request->typed.front().label
+          : (!request->choices.empty() ? request->choices.front().label : std::string{});
   const bool ready = runUntil(
       [&] {
         GtkPrinter* selected = gtk_print_unix_dialog_get_selected_printer(unixDialog);
@@ -386,9 +398,11 @@ int main(int argc, char** argv) {
                (firstLabel.empty() || optionWidget(dialog, firstLabel) != nullptr);
       },
       30);
-  if (!ready) fail("the dialog did not show printer " + request->printer + " with its options within 30 s");
+  if (!ready)
+    fail("the dialog did not show printer " + request->printer + " with its options within 30 s");
   settle();
-  XSetInputFocus(xDisplay(), GDK_WINDOW_XID(gtk_widget_get_window(dialog)), RevertToParent, CurrentTime);
+  XSetInputFocus(xDisplay(), GDK_WINDOW_XID(gtk_widget_get_window(dialog)), RevertToParent,
+                 CurrentTime);
   settle();
 
   for (const Choice& choice : request->choices) choose(dialog, choice);

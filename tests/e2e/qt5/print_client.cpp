@@ -51,8 +51,8 @@ std::optional<Request> parse(int argc, char** argv) {
       request.twoSided = value;
     } else if (flag == "--title") {
       request.title = value;
-    } else if (flag == "--pages" && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
-               value.size() < 4) {
+    } else if (flag == "--pages" && !value.empty() &&
+               value.find_first_not_of("0123456789") == std::string::npos && value.size() < 4) {
       request.pages = std::stoi(value);
     } else {
       return std::nullopt;
@@ -64,7 +64,8 @@ std::optional<Request> parse(int argc, char** argv) {
 
 // The dialog's radio button of one two-sided choice, by the object name Qt gives it.
 QRadioButton* twoSidedButton(QPrintDialog& dialog, const std::string& choice) {
-  const char* name = choice == "none" ? "noDuplex" : (choice == "long" ? "duplexLong" : "duplexShort");
+  const char* name =
+      choice == "none" ? "noDuplex" : (choice == "long" ? "duplexLong" : "duplexShort");
   auto* button = dialog.findChild<QRadioButton*>(QString::fromLatin1(name));
   if (button == nullptr) fail(std::string{"the dialog has no two-sided button "} + name);
   return button;
@@ -86,36 +87,45 @@ void paintPages(QPrinter& printer, int pages) {
 int main(int argc, char** argv) {
   const std::optional<Request> request = parse(argc, argv);
   if (!request) {
-    std::cerr << "usage: vezel4-qt5-print-client --printer QUEUE [--two-sided none|long|short] [--title TEXT] "
+    std::cerr << "usage: vezel4-qt5-print-client --printer QUEUE [--two-sided none|long|short] "
+                 "[--title TEXT] "
                  "[--pages N]\n";
     return 2;
   }
   QApplication application{argc, argv};
-  for (const QString& name : QPrinterInfo::availablePrinterNames()) std::cout << "printer: " << name.toStdString() << '\n';
+  for (const QString& name : QPrinterInfo::availablePrinterNames())
+    std::cout << "printer: " << name.toStdString() << '\n';
 
   QPrinter printer{QPrinter::HighResolution};
   printer.setPrinterName(QString::fromStdString(request->printer));
-  if (printer.printerName() != QString::fromStdString(request->printer)) fail("Qt has no printer " + request->printer);
+  if (printer.printerName() != QString::fromStdString(request->printer))
+    fail("Qt has no printer " + request->printer);
   printer.setDocName(QString::fromStdString(request->title));
 
   QPrintDialog dialog{&printer};
   dialog.show();
   QApplication::processEvents();
 
-  const auto state = [&](const char* choice) { return twoSidedButton(dialog, choice)->isEnabled() ? "on" : "off"; };
-  std::cout << "two-sided: none=" << state("none") << " long=" << state("long") << " short=" << state("short") << '\n';
+  const auto state = [&](const char* choice) {
+    return twoSidedButton(dialog, choice)->isEnabled() ? "on" : "off";
+  };
+  std::cout << "two-sided: none=" << state("none") << " long=" << state("long")
+            << " short=" << state("short") << '\n';
   std::cout.flush();
 
   if (!request->twoSided.empty()) {
     QRadioButton* button = twoSidedButton(dialog, request->twoSided);
-    if (!button->isEnabled()) fail("the two-sided choice " + request->twoSided + " cannot be clicked");
+    if (!button->isEnabled())
+      fail("the two-sided choice " + request->twoSided + " cannot be clicked");
     button->click();
     QApplication::processEvents();
-    if (!button->isChecked()) fail("the two-sided choice " + request->twoSided + " did not take the click");
+    if (!button->isChecked())
+      fail("the two-sided choice " + request->twoSided + " did not take the click");
   }
 
   auto* buttons = dialog.findChild<QDialogButtonBox*>();
-  if (buttons == nullptr || buttons->button(QDialogButtonBox::Ok) == nullptr) fail("the dialog has no Print button");
+  if (buttons == nullptr || buttons->button(QDialogButtonBox::Ok) == nullptr)
+    fail("the dialog has no Print button");
   buttons->button(QDialogButtonBox::Ok)->click();
   QApplication::processEvents();
   if (dialog.result() != QDialog::Accepted) fail("Print did not accept the dialog");

@@ -48,8 +48,12 @@ struct Refusal {
   std::string message;
 };
 
-Unexpected<Refusal> badInput(std::string message) { return Unexpected{Refusal{kExitBadInput, std::move(message)}}; }
-Unexpected<Refusal> failure(std::string message) { return Unexpected{Refusal{kExitFailure, std::move(message)}}; }
+Unexpected<Refusal> badInput(std::string message) {
+  return Unexpected{Refusal{kExitBadInput, std::move(message)}};
+}
+Unexpected<Refusal> failure(std::string message) {
+  return Unexpected{Refusal{kExitFailure, std::move(message)}};
+}
 
 // The result of one command: the text to print, or why there is none.
 using Outcome = Expected<std::string, Refusal>;
@@ -86,7 +90,8 @@ Outcome encode(std::string_view text) {
 Outcome decode(std::string_view encoded) {
   if (!codec::isAscii(encoded)) return badInput("ENCODED is not ASCII");
   if (encoded.size() > kMaxValueBytes) {
-    return badInput("ENCODED is " + std::to_string(encoded.size()) + " characters long, the limit is 1023");
+    return badInput("ENCODED is " + std::to_string(encoded.size()) +
+                    " characters long, the limit is 1023");
   }
   if (encoded.size() % 2 != 0) return badInput("ENCODED is not nibble text: its length is odd");
   if (const auto at = codec::findNonNibbleCharacter(encoded); at != std::string_view::npos) {
@@ -101,10 +106,12 @@ Outcome decode(std::string_view encoded) {
 Outcome hexEncode(std::string_view text) {
   if (!codec::isAscii(text)) return badInput("TEXT is not ASCII");
   if (text.size() > kMaxValueBytes) {
-    return badInput("TEXT is " + std::to_string(text.size()) + " characters long, the limit is 1023");
+    return badInput("TEXT is " + std::to_string(text.size()) +
+                    " characters long, the limit is 1023");
   }
   // Every character must give two digits, or the hex text could not be read back.
-  if (const auto at = firstRefused(text, [](char c) { return c >= 0x10; }); at != std::string_view::npos) {
+  if (const auto at = firstRefused(text, [](char c) { return c >= 0x10; });
+      at != std::string_view::npos) {
     return badInput("TEXT character " + std::to_string(at + 1) + " (" + byteName(text[at]) +
                     ") is a control character below 0x10, which hex text cannot carry");
   }
@@ -118,13 +125,15 @@ Outcome hexDecode(std::string_view hex) {
   }
   if (hex.size() % 2 != 0) return badInput("HEX is not hex text: its length is odd");
   if (const auto at = firstRefused(hex, isHexDigit); at != std::string_view::npos) {
-    return badInput("HEX is not hex text: character " + std::to_string(at + 1) + " is not a hex digit");
+    return badInput("HEX is not hex text: character " + std::to_string(at + 1) +
+                    " is not a hex digit");
   }
   std::string text = codec::hexDecode(hex);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto code = static_cast<unsigned char>(text[i]);
     if (code < 0x10 || code > 0x7F) {
-      return badInput("HEX is not hex text: pair " + std::to_string(i + 1) + " (" + std::string(hex.substr(2 * i, 2)) +
+      return badInput("HEX is not hex text: pair " + std::to_string(i + 1) + " (" +
+                      std::string(hex.substr(2 * i, 2)) +
                       ") is not a character code from 10 to 7f");
     }
   }
@@ -141,24 +150,29 @@ Outcome encodePassword(std::string_view password, const codec::KeyTable& table) 
   }
   // Decryption ends the text at the first "+" or NUL, so a password holding one would not come back.
   if (password.find_first_of(std::string_view("+\0", 2)) != std::string_view::npos) {
-    return badInput("the password contains '+' or a NUL byte, which its password text cannot carry");
+    return badInput(
+        "the password contains '+' or a NUL byte, which its password text cannot carry");
   }
-  return *codec::OVCFStringEncodeWithEncrypt(password, contract::kPasswordKeyId, contract::kPasswordKeySubId, table);
+  return *codec::OVCFStringEncodeWithEncrypt(password, contract::kPasswordKeyId,
+                                             contract::kPasswordKeySubId, table);
 }
 
 Outcome decodePassword(std::string_view text, const codec::KeyTable& table) {
   if (text.empty()) return std::string{};
   if (!codec::isAscii(text)) return badInput("the password text is not ASCII");
   if (text.size() != codec::kPasswordTextLength) {
-    return badInput("a password text has 288 characters, this one has " + std::to_string(text.size()));
+    return badInput("a password text has 288 characters, this one has " +
+                    std::to_string(text.size()));
   }
   if (const auto i = codec::findNonPasswordTextPair(text); i != std::string_view::npos) {
-    return badInput("not a password text: characters " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
-                    " are not '3' and a hex digit");
+    return badInput("not a password text: characters " + std::to_string(i + 1) + " and " +
+                    std::to_string(i + 2) + " are not '3' and a hex digit");
   }
-  auto password = codec::OVCFStringDecodeWithDecrypt(text, contract::kPasswordKeyId, contract::kPasswordKeySubId, table);
+  auto password = codec::OVCFStringDecodeWithDecrypt(text, contract::kPasswordKeyId,
+                                                     contract::kPasswordKeySubId, table);
   if (!password) {
-    return badInput("the password text does not decrypt to UTF-8 text (was it made with another key table?)");
+    return badInput(
+        "the password text does not decrypt to UTF-8 text (was it made with another key table?)");
   }
   return std::move(*password);
 }
@@ -205,8 +219,10 @@ struct Choices {
 
 void describe(CLI::App& app, Choices& choices) {
   app.description(
-      "Encodes and decodes the values that Vezel4 secure print, document box, user authentication and "
-      "account track jobs carry as job options: nibble text for names and numbers, password text for "
+      "Encodes and decodes the values that Vezel4 secure print, document box, user authentication "
+      "and "
+      "account track jobs carry as job options: nibble text for names and numbers, password text "
+      "for "
       "passwords.");
   app.set_version_flag("--version", std::string{contract::kDriverVersion});
   app.require_subcommand(1);
@@ -214,21 +230,26 @@ void describe(CLI::App& app, Choices& choices) {
   // Unexpected arguments are refused below: a password given by mistake on the command line must
   // not be repeated in the message.
   app.allow_extras();
-  app.add_option("--key-table", choices.keyTableFile,
-                 "Provisioning file with the key table to encrypt and decrypt passwords with (default: "
-                 "$VEZEL4_KEY_TABLE, else the installation's table)")
+  app.add_option(
+         "--key-table", choices.keyTableFile,
+         "Provisioning file with the key table to encrypt and decrypt passwords with (default: "
+         "$VEZEL4_KEY_TABLE, else the installation's table)")
       ->type_name("FILE");
   app.footer(
       "Passwords are read from standard input, one line, never from the command line.\n"
-      "Exit status: 0 success, 1 the key table cannot be used or the output cannot be written, 2 bad "
+      "Exit status: 0 success, 1 the key table cannot be used or the output cannot be written, 2 "
+      "bad "
       "input or usage.");
 
-  const auto textCommand = [&](const char* name, const char* what, const char* argument, const char* help) {
+  const auto textCommand = [&](const char* name, const char* what, const char* argument,
+                               const char* help) {
     CLI::App* command = app.add_subcommand(name, what);
     command->add_option(argument, choices.text, help)->required();
   };
-  textCommand("encode", "Print the nibble text of TEXT (UTF-8, at most 1023 bytes)", "TEXT", "Text to encode");
-  textCommand("decode", "Print the text whose nibble text is ENCODED", "ENCODED", "Nibble text to decode");
+  textCommand("encode", "Print the nibble text of TEXT (UTF-8, at most 1023 bytes)", "TEXT",
+              "Text to encode");
+  textCommand("decode", "Print the text whose nibble text is ENCODED", "ENCODED",
+              "Nibble text to decode");
   textCommand("hex-encode", "Print the hex text of TEXT (ASCII, at most 1023 characters)", "TEXT",
               "Text to encode");
   textCommand("hex-decode", "Print the text whose hex text is HEX", "HEX", "Hex text to decode");
@@ -236,30 +257,36 @@ void describe(CLI::App& app, Choices& choices) {
   for (const contract::SecurityField& field : contract::kSecurityFields) {
     if (field.password) kinds.emplace_back(field.commandLine);
   }
-  CLI::App* prepare = app.add_subcommand(
-      "prepare",
-      "Write OUTPUT: the PostScript DOCUMENT with passwords from standard input inside it (one line "
-      "each, in the order of --password); print the job option lp then needs");
-  prepare->add_option("--password", choices.passwords, "A password to put in: " + contract::commandLineNames(true, ", ", " or "))
+  CLI::App* prepare =
+      app.add_subcommand("prepare",
+                         "Write OUTPUT: the PostScript DOCUMENT with passwords from standard input "
+                         "inside it (one line "
+                         "each, in the order of --password); print the job option lp then needs");
+  prepare
+      ->add_option("--password", choices.passwords,
+                   "A password to put in: " + contract::commandLineNames(true, ", ", " or "))
       ->required()
       ->allow_extra_args(false)
       ->check(CLI::IsMember(kinds))
       ->type_name("KIND");
   prepare->add_option("DOCUMENT", choices.document, "PostScript with DSC comments")->required();
-  prepare->add_option("OUTPUT", choices.output, "The file to write (mode 0600; it must not exist)")->required();
+  prepare->add_option("OUTPUT", choices.output, "The file to write (mode 0600; it must not exist)")
+      ->required();
   for (const char* name : {"encode-password", "decode-password"}) {
     app.add_subcommand(
-        name, std::string_view(name) == "encode-password"
-                  ? "Read a password (one line, at most 64 bytes) from standard input and print its "
-                    "password text"
-                  : "Read a password text (one line) from standard input and print its password");
+        name,
+        std::string_view(name) == "encode-password"
+            ? "Read a password (one line, at most 64 bytes) from standard input and print its "
+              "password text"
+            : "Read a password text (one line) from standard input and print its password");
   }
 }
 
 // The key table of --key-table, else the installation's.
 Expected<codec::KeyTable, Refusal> keyTableOf(const Choices& choices) {
-  codec::KeyTableResult table =
-      choices.keyTableFile.empty() ? codec::installedKeyTable() : codec::loadKeyTable(choices.keyTableFile);
+  codec::KeyTableResult table = choices.keyTableFile.empty()
+                                    ? codec::installedKeyTable()
+                                    : codec::loadKeyTable(choices.keyTableFile);
   if (!table) return failure(std::move(table).error());
   return *std::move(table);
 }
@@ -283,14 +310,16 @@ Expected<document::PreparedDocument, Refusal> openDocument(const std::string& pa
       document::PreparedDocument::open(path, document::Purpose::kPrepare);
   if (opened) return *std::move(opened);
   document::Refusal refusal = std::move(opened).error();
-  if (refusal.kind == document::Refusal::Kind::kCannotRead) return failure(std::move(refusal.message));
+  if (refusal.kind == document::Refusal::Kind::kCannotRead)
+    return failure(std::move(refusal.message));
   return badInput(std::move(refusal.message));
 }
 
 // The password texts of the passwords read, one line for each kind, in order. An empty password
 // puts nothing in, as the print dialog sends no password for an empty field.
-Expected<contract::PrivateValues, Refusal> readPasswords(const Choices& choices, const ToolStreams& io,
-                                                        const codec::KeyTable& table) {
+Expected<contract::PrivateValues, Refusal> readPasswords(const Choices& choices,
+                                                         const ToolStreams& io,
+                                                         const codec::KeyTable& table) {
   contract::PrivateValues values;
   for (const std::string& kind : choices.passwords) {
     const Outcome line = readSecretLine(io, "Password (" + kind + "): ", true);
@@ -310,8 +339,10 @@ Expected<contract::PrivateValues, Refusal> readPasswords(const Choices& choices,
 
 // Writes OUTPUT, a new file that only its owner reads (it holds the password texts): `document`
 // with `block` in it. Nothing is left of OUTPUT when it cannot be written whole.
-Step writePrepared(const document::PreparedDocument& prepared, std::string_view block, const Choices& choices) {
-  const int fd = ::open(choices.output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+Step writePrepared(const document::PreparedDocument& prepared, std::string_view block,
+                   const Choices& choices) {
+  const int fd =
+      ::open(choices.output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     const std::string why = "cannot create " + choices.output + ": " + std::strerror(errno);
     return errno == EEXIST ? badInput(why) : failure(why);
@@ -322,9 +353,10 @@ Step writePrepared(const document::PreparedDocument& prepared, std::string_view 
     ::unlink(choices.output.c_str());
     return failure("cannot write " + choices.output);
   }
-  const Expected<void, document::WriteFailure> copied = prepared.write(block, [&output](std::span<const char> bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), output.get()) == bytes.size();
-  });
+  const Expected<void, document::WriteFailure> copied =
+      prepared.write(block, [&output](std::span<const char> bytes) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), output.get()) == bytes.size();
+      });
   const bool closed = std::fclose(output.release()) == 0;
   if (!copied || !closed) {
     ::unlink(choices.output.c_str());
@@ -345,8 +377,10 @@ Outcome prepareDocument(const Choices& choices, const ToolStreams& io) {
   const Expected<std::string, int> token = document::newPrivateToken();
   if (!token) return failure(std::string{"cannot make a token: "} + std::strerror(token.error()));
   const Expected<std::string, std::string> block = contract::privateBlock(*token, *values);
-  if (!block) return failure("the passwords cannot be written into " + choices.output + ": " + block.error());
-  if (Step written = writePrepared(*prepared, *block, choices); !written) return Unexpected{std::move(written).error()};
+  if (!block)
+    return failure("the passwords cannot be written into " + choices.output + ": " + block.error());
+  if (Step written = writePrepared(*prepared, *block, choices); !written)
+    return Unexpected{std::move(written).error()};
   return std::string{contract::kPrivateToken} + '=' + *token;
 }
 
@@ -372,9 +406,11 @@ int runCodecTool(std::span<const std::string> args, const ToolStreams& io) {
   Outcome outcome = std::string{};
   const bool passwordCommand = name == "encode-password" || name == "decode-password";
   if (const auto extras = app.remaining(true); !extras.empty()) {
-    outcome = badInput(passwordCommand    ? "takes no arguments; it reads standard input"
-                       : name == "prepare" ? "takes DOCUMENT and OUTPUT only; it reads the passwords from standard input"
-                                           : "unexpected argument '" + extras.front() + "'");
+    outcome =
+        badInput(passwordCommand ? "takes no arguments; it reads standard input"
+                 : name == "prepare"
+                     ? "takes DOCUMENT and OUTPUT only; it reads the passwords from standard input"
+                     : "unexpected argument '" + extras.front() + "'");
   } else if (name == "encode") {
     outcome = encode(choices.text);
   } else if (name == "decode") {
@@ -390,7 +426,8 @@ int runCodecTool(std::span<const std::string> args, const ToolStreams& io) {
   }
 
   if (!outcome) {
-    io.err << kProgram << ": " << (outcome.error().status == kExitBadInput ? name + ": " : std::string())
+    io.err << kProgram << ": "
+           << (outcome.error().status == kExitBadInput ? name + ": " : std::string())
            << outcome.error().message << '\n';
     return outcome.error().status;
   }

@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
-  const vezel4::codectool::ToolStreams io{std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) == 1};
+  const vezel4::codectool::ToolStreams io{std::cin, std::cout, std::cerr,
+                                          isatty(STDIN_FILENO) == 1};
   return vezel4::codectool::runCodecTool(args, io);
 }

@@ -74,63 +74,188 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"encodeDigits", {"encode", "1234"}, "", 0, "31323334\n", ""},
         ToolCase{"encodeNonAscii", {"encode", "\xC3\xA9"}, "", 0, "<3:9\n", ""},
         ToolCase{"encodeEmpty", {"encode", ""}, "", 0, "\n", ""},
-        ToolCase{"encodeTheLongestText", {"encode", std::string(1023, 'a')}, "", 0, codec::nibbleEncode(std::string(1023, 'a')) + "\n", ""},
-        ToolCase{"encodeInvalidUtf8", {"encode", "ab\xC3"}, "", 2, "", "vezel4-codec: encode: TEXT is not valid UTF-8"},
-        ToolCase{"encodeTooLong", {"encode", std::string(1024, 'a')}, "", 2, "", "TEXT is 1024 bytes long, the limit is 1023"},
+        ToolCase{"encodeTheLongestText",
+                 {"encode", std::string(1023, 'a')},
+                 "",
+                 0,
+                 codec::nibbleEncode(std::string(1023, 'a')) + "\n",
+                 ""},
+        ToolCase{"encodeInvalidUtf8",
+                 {"encode", "ab\xC3"},
+                 "",
+                 2,
+                 "",
+                 "vezel4-codec: encode: TEXT is not valid UTF-8"},
+        ToolCase{"encodeTooLong",
+                 {"encode", std::string(1024, 'a')},
+                 "",
+                 2,
+                 "",
+                 "TEXT is 1024 bytes long, the limit is 1023"},
         ToolCase{"decodeDigits", {"decode", "31323334"}, "", 0, "1234\n", ""},
         ToolCase{"decodeNonAscii", {"decode", "<3:9"}, "", 0, "\xC3\xA9\n", ""},
         ToolCase{"decodeEmpty", {"decode", ""}, "", 0, "\n", ""},
-        ToolCase{"decodeOddLength", {"decode", "3132333"}, "", 2, "", "decode: ENCODED is not nibble text: its length is odd"},
-        ToolCase{"decodeBadCharacter", {"decode", "31A2"}, "", 2, "", "ENCODED is not nibble text: character 3 is not one of"},
+        ToolCase{"decodeOddLength",
+                 {"decode", "3132333"},
+                 "",
+                 2,
+                 "",
+                 "decode: ENCODED is not nibble text: its length is odd"},
+        ToolCase{"decodeBadCharacter",
+                 {"decode", "31A2"},
+                 "",
+                 2,
+                 "",
+                 "ENCODED is not nibble text: character 3 is not one of"},
         ToolCase{"decodeNotAscii", {"decode", "31\xC3\xA9"}, "", 2, "", "ENCODED is not ASCII"},
-        ToolCase{"decodeTooLong", {"decode", std::string(1024, '3')}, "", 2, "", "1024 characters long, the limit is 1023"},
-        ToolCase{"decodeInvalidUtf8", {"decode", "<3"}, "", 2, "", "ENCODED does not decode to valid UTF-8"},
+        ToolCase{"decodeTooLong",
+                 {"decode", std::string(1024, '3')},
+                 "",
+                 2,
+                 "",
+                 "1024 characters long, the limit is 1023"},
+        ToolCase{"decodeInvalidUtf8",
+                 {"decode", "<3"},
+                 "",
+                 2,
+                 "",
+                 "ENCODED does not decode to valid UTF-8"},
         ToolCase{"hexEncodeText", {"hex-encode", "31:?"}, "", 0, "33313a3f\n", ""},
         ToolCase{"hexEncodeBlanks", {"hex-encode", "Hi there"}, "", 0, "4869207468657265\n", ""},
-        ToolCase{"hexEncodeControlCharacter", {"hex-encode", "a\tb"}, "", 2, "", "character 2 (0x09) is a control character below 0x10"},
-        ToolCase{"hexEncodeNotAscii", {"hex-encode", "\xC3\xA9"}, "", 2, "", "hex-encode: TEXT is not ASCII"},
+        ToolCase{"hexEncodeControlCharacter",
+                 {"hex-encode", "a\tb"},
+                 "",
+                 2,
+                 "",
+                 "character 2 (0x09) is a control character below 0x10"},
+        ToolCase{"hexEncodeNotAscii",
+                 {"hex-encode", "\xC3\xA9"},
+                 "",
+                 2,
+                 "",
+                 "hex-encode: TEXT is not ASCII"},
         ToolCase{"hexDecodeLowerCase", {"hex-decode", "33313a3f"}, "", 0, "31:?\n", ""},
         ToolCase{"hexDecodeUpperCase", {"hex-decode", "33313A3F"}, "", 0, "31:?\n", ""},
-        ToolCase{"hexDecodeOddLength", {"hex-decode", "333"}, "", 2, "", "HEX is not hex text: its length is odd"},
-        ToolCase{"hexDecodeNotHex", {"hex-decode", "3g"}, "", 2, "", "character 2 is not a hex digit"},
-        ToolCase{"hexDecodeControlCode", {"hex-decode", "3109"}, "", 2, "", "pair 2 (09) is not a character code from 10 to 7f"},
-        ToolCase{"hexDecodeHighCode", {"hex-decode", "ff"}, "", 2, "", "pair 1 (ff) is not a character code"},
-        ToolCase{"hexDecodeTooLong", {"hex-decode", std::string(2048, '3')}, "", 2, "", "2048 characters long, the limit is 2046"}),
+        ToolCase{"hexDecodeOddLength",
+                 {"hex-decode", "333"},
+                 "",
+                 2,
+                 "",
+                 "HEX is not hex text: its length is odd"},
+        ToolCase{
+            "hexDecodeNotHex", {"hex-decode", "3g"}, "", 2, "", "character 2 is not a hex digit"},
+        ToolCase{"hexDecodeControlCode",
+                 {"hex-decode", "3109"},
+                 "",
+                 2,
+                 "",
+                 "pair 2 (09) is not a character code from 10 to 7f"},
+        ToolCase{"hexDecodeHighCode",
+                 {"hex-decode", "ff"},
+                 "",
+                 2,
+                 "",
+                 "pair 1 (ff) is not a character code"},
+        ToolCase{"hexDecodeTooLong",
+                 {"hex-decode", std::string(2048, '3')},
+                 "",
+                 2,
+                 "",
+                 "2048 characters long, the limit is 2046"}),
     CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, ToolCommands,
     testing::Values(ToolCase{"noSubcommand", {}, "", 2, "", "A subcommand is required"},
-                    ToolCase{"unknownSubcommand", {"frobnicate"}, "", 2, "", "A subcommand is required"},
+                    ToolCase{
+                        "unknownSubcommand", {"frobnicate"}, "", 2, "", "A subcommand is required"},
                     ToolCase{"encodeWithoutText", {"encode"}, "", 2, "", "TEXT is required"},
-                    ToolCase{"encodeWithTwoTexts", {"encode", "a", "b"}, "", 2, "", "encode: unexpected argument 'b'"},
-                    ToolCase{"keyTableWithoutFile", {"--key-table"}, "", 2, "", "--key-table: 1 required FILE missing"}),
+                    ToolCase{"encodeWithTwoTexts",
+                             {"encode", "a", "b"},
+                             "",
+                             2,
+                             "",
+                             "encode: unexpected argument 'b'"},
+                    ToolCase{"keyTableWithoutFile",
+                             {"--key-table"},
+                             "",
+                             2,
+                             "",
+                             "--key-table: 1 required FILE missing"}),
     CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Passwords, ToolCommands,
     testing::Values(
-        ToolCase{"encodeEmptyPassword", {"encode-password"}, "\n", 0, "\n", ""},  // the empty password is stored empty
-        ToolCase{"encodeNoInput", {"encode-password"}, "", 2, "", "encode-password: nothing on the standard input"},
-        ToolCase{"encodePasswordTooLong", {"encode-password"}, std::string(65, 'p') + "\n", 2, "",
+        ToolCase{"encodeEmptyPassword",
+                 {"encode-password"},
+                 "\n",
+                 0,
+                 "\n",
+                 ""},  // the empty password is stored empty
+        ToolCase{"encodeNoInput",
+                 {"encode-password"},
+                 "",
+                 2,
+                 "",
+                 "encode-password: nothing on the standard input"},
+        ToolCase{"encodePasswordTooLong",
+                 {"encode-password"},
+                 std::string(65, 'p') + "\n",
+                 2,
+                 "",
                  "the password is 65 bytes long, the limit is 64"},
-        ToolCase{"encodePasswordWithPlus", {"encode-password"}, "a+b\n", 2, "", "contains '+' or a NUL byte"},
-        ToolCase{"encodePasswordWithNul", {"encode-password"}, "a\0b\n"s, 2, "", "contains '+' or a NUL byte"},
-        ToolCase{"encodePasswordInvalidUtf8", {"encode-password"}, "pass\xC3\n", 2, "", "the password is not valid UTF-8"},
-        ToolCase{"encodeLineTooLong", {"encode-password"}, std::string(5000, 'p'), 2, "", "the input line is longer than 2046 bytes"},
+        ToolCase{"encodePasswordWithPlus",
+                 {"encode-password"},
+                 "a+b\n",
+                 2,
+                 "",
+                 "contains '+' or a NUL byte"},
+        ToolCase{"encodePasswordWithNul",
+                 {"encode-password"},
+                 "a\0b\n"s,
+                 2,
+                 "",
+                 "contains '+' or a NUL byte"},
+        ToolCase{"encodePasswordInvalidUtf8",
+                 {"encode-password"},
+                 "pass\xC3\n",
+                 2,
+                 "",
+                 "the password is not valid UTF-8"},
+        ToolCase{"encodeLineTooLong",
+                 {"encode-password"},
+                 std::string(5000, 'p'),
+                 2,
+                 "",
+                 "the input line is longer than 2046 bytes"},
         ToolCase{"decodeEmptyPasswordText", {"decode-password"}, "\n", 0, "\n", ""},
-        ToolCase{"decodeShortPasswordText", {"decode-password"}, "3031\n", 2, "", "a password text has 288 characters, this one has 4"},
-        ToolCase{"decodeBadPasswordText", {"decode-password"}, std::string(287, '3') + "g\n", 2, "",
+        ToolCase{"decodeShortPasswordText",
+                 {"decode-password"},
+                 "3031\n",
+                 2,
+                 "",
+                 "a password text has 288 characters, this one has 4"},
+        ToolCase{"decodeBadPasswordText",
+                 {"decode-password"},
+                 std::string(287, '3') + "g\n",
+                 2,
+                 "",
                  "not a password text: characters 287 and 288 are not '3' and a hex digit"},
-        ToolCase{"decodePasswordTextNotAscii", {"decode-password"}, std::string(286, '3') + "\xC3\xA9\n", 2, "", "the password text is not ASCII"},
+        ToolCase{"decodePasswordTextNotAscii",
+                 {"decode-password"},
+                 std::string(286, '3') + "\xC3\xA9\n",
+                 2,
+                 "",
+                 "the password text is not ASCII"},
         ToolCase{"decodeNoInput", {"decode-password"}, "", 2, "", "nothing on the standard input"}),
     CaseName{});
 
 TEST(ToolHelp, IsGeneratedAndExitsWithSuccess) {
   const ToolRun help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"encode", "decode", "hex-encode", "hex-decode", "encode-password", "decode-password",
-                           "--key-table", "Exit status"}) {
+  for (const char* word : {"encode", "decode", "hex-encode", "hex-decode", "encode-password",
+                           "decode-password", "--key-table", "Exit status"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const ToolRun commandHelp = run({"encode-password", "--help"});
@@ -188,17 +313,18 @@ TEST_P(ToolPasswordRoundTrip, DecodesBackWithTheToolAndTheFilter) {
   ASSERT_EQ(cipher.size(), 72U);
   std::vector<std::uint8_t> block(cipher.begin(), cipher.end());
   ASSERT_TRUE(codec::DesDecryption(block, block.size(), codec::DesPadding::none, 4, 0, *installed));
-  EXPECT_EQ(std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(password.size())), password);
+  EXPECT_EQ(
+      std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(password.size())),
+      password);
 }
 
-INSTANTIATE_TEST_SUITE_P(Passwords, ToolPasswordRoundTrip,
-                         testing::Values(RoundTripCase{"digits", "1234"},
-                                         RoundTripCase{"trailingBlank", "with spaces "},
-                                         RoundTripCase{"combiningMarkAndEuro",
-                                                       "p\xC3\xA4sswo\xCC\x88rd\xE2\x82\xAC"},
-                                         RoundTripCase{"longest", std::string(64, 'Z')},
-                                         RoundTripCase{"quotes", "\"quoted\""}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, ToolPasswordRoundTrip,
+    testing::Values(RoundTripCase{"digits", "1234"}, RoundTripCase{"trailingBlank", "with spaces "},
+                    RoundTripCase{"combiningMarkAndEuro", "p\xC3\xA4sswo\xCC\x88rd\xE2\x82\xAC"},
+                    RoundTripCase{"longest", std::string(64, 'Z')},
+                    RoundTripCase{"quotes", "\"quoted\""}),
+    CaseName{});
 
 TEST(ToolPasswordInput, DropsTheCarriageReturnOfACrLfLineAndReadsOnlyTheFirstLine) {
   const ToolRun crlf = run({"encode-password"}, "secret\r\nsecond line\n");
@@ -214,8 +340,12 @@ class ToolKeyTable : public codec::testing_support::KeyTableFiles {
  protected:
   void SetUp() override {
     KeyTableFiles::SetUp();
-    good = write("good", "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\norder 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n");
-    bad = write("bad", "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\norder 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 14\n");
+    good = write("good",
+                 "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\norder 0 1 2 3 4 5 6 7 8 9 "
+                 "10 11 12 13 14 15\n");
+    bad = write("bad",
+                "key 4 0 0123456789ABCDEF\nfallback FFEEDDCCBBAA9988\norder 0 1 2 3 4 5 6 7 8 9 10 "
+                "11 12 13 14 14\n");
   }
 
   std::string good, bad;
@@ -230,7 +360,8 @@ TEST_F(ToolKeyTable, KeyTableOptionSelectsTheProvisioningFile) {
       << "the option may follow the command";
 
   EXPECT_EQ(run({"--key-table", good, "decode-password"}, provisioned.out).out, "1234\n");
-  EXPECT_NE(run({"decode-password"}, provisioned.out).out, "1234\n") << "another table does not restore it";
+  EXPECT_NE(run({"decode-password"}, provisioned.out).out, "1234\n")
+      << "another table does not restore it";
 }
 
 TEST_F(ToolKeyTable, EnvironmentVariableSelectsTheProvisioningFile) {
@@ -245,14 +376,17 @@ TEST_F(ToolKeyTable, AnUnusableTableStopsThePasswordCommandsOnly) {
     const ToolRun result = run(args, "1234\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "vezel4-codec: " + bad + ":3: slot 14 appears twice; the order must be a permutation of 0 to 15\n");
+    EXPECT_EQ(result.err,
+              "vezel4-codec: " + bad +
+                  ":3: slot 14 appears twice; the order must be a permutation of 0 to 15\n");
   }
   ASSERT_EQ(setenv("VEZEL4_KEY_TABLE", bad.c_str(), 1), 0);
   const ToolRun fromEnvironment = run({"encode-password"}, "1234\n");
   EXPECT_EQ(fromEnvironment.status, 1);
   EXPECT_EQ(fromEnvironment.out, "") << "never encrypted with the built-in table instead";
 
-  const ToolRun missing = run({"--key-table", (dir() / "none").string(), "encode-password"}, "1234\n");
+  const ToolRun missing =
+      run({"--key-table", (dir() / "none").string(), "encode-password"}, "1234\n");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
 
@@ -276,8 +410,8 @@ const std::string kDocument = "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\nshowpa
 TEST_F(ToolPrepare, PutsThePasswordsInsideAndPrintsTheTokenOption) {
   const std::string document = write("report.ps", kDocument);
   const std::string output = (dir() / "report-private.ps").string();
-  const ToolRun r = run({"prepare", "--password", "secure", "--password", "user", "--password", "section",
-                         document, output},
+  const ToolRun r = run({"prepare", "--password", "secure", "--password", "user", "--password",
+                         "section", document, output},
                         "Pa55word\n\nacct-42\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -292,13 +426,18 @@ TEST_F(ToolPrepare, PutsThePasswordsInsideAndPrintsTheTokenOption) {
     const std::string line = run({"encode-password"}, password + "\n").out;
     return line.substr(0, line.size() - 1);
   };
-  const auto block = contract::privateBlock(token, {{"local.orvane.printers.vezel4.secureKey", textOf("Pa55word")},
-                                                 {"local.orvane.printers.vezel4.sectionKey", textOf("acct-42")}});
+  const auto block = contract::privateBlock(
+      token, {{"local.orvane.printers.vezel4.secureKey", textOf("Pa55word")},
+              {"local.orvane.printers.vezel4.sectionKey", textOf("acct-42")}});
   ASSERT_TRUE(block);
   const std::size_t afterHeader = kDocument.find("showpage");
-  EXPECT_EQ(read(output), kDocument.substr(0, afterHeader) + *block + kDocument.substr(afterHeader));
-  EXPECT_EQ(fs::status(output).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_NE(run({"prepare", "--password", "secure", document, (dir() / "again.ps").string()}, "Pa55word\n").out,
+  EXPECT_EQ(read(output),
+            kDocument.substr(0, afterHeader) + *block + kDocument.substr(afterHeader));
+  EXPECT_EQ(fs::status(output).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_NE(run({"prepare", "--password", "secure", document, (dir() / "again.ps").string()},
+                "Pa55word\n")
+                .out,
             r.out)
       << "a fresh token for each document";
 }
@@ -313,17 +452,29 @@ TEST_F(ToolPrepare, RefusesWhatCannotCarryThePasswordsAndWritesNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--password", "secure", document, existing}, "Pa55word\n", "cannot create " + existing + ": File exists"},
-      {{"--password", "secure", write("doc.pdf", "%PDF-1.4\n%%EOF\n"), output}, "Pa55word\n", "is PDF: turn it into PostScript"},
-      {{"--password", "secure", write("plain.ps", "%!PS\nshowpage\n"), output}, "Pa55word\n", "is not PostScript with DSC comments"},
+      {{"--password", "secure", document, existing},
+       "Pa55word\n",
+       "cannot create " + existing + ": File exists"},
+      {{"--password", "secure", write("doc.pdf", "%PDF-1.4\n%%EOF\n"), output},
+       "Pa55word\n",
+       "is PDF: turn it into PostScript"},
+      {{"--password", "secure", write("plain.ps", "%!PS\nshowpage\n"), output},
+       "Pa55word\n",
+       "is not PostScript with DSC comments"},
       {{"--password", "secure", (dir() / "none.ps").string(), output}, "Pa55word\n", "cannot open"},
       {{"--password", "secure",
-        write("prepared.ps", "%!PS-Adobe-3.0\n%%EndComments\n%%Vezel4Private: begin t\n%%Vezel4Private: end\n"),
+        write("prepared.ps",
+              "%!PS-Adobe-3.0\n%%EndComments\n%%Vezel4Private: begin t\n%%Vezel4Private: end\n"),
         output},
-       "Pa55word\n", "already carries a private block"},
+       "Pa55word\n",
+       "already carries a private block"},
       {{"--password", "secure", document, output}, "Pa+ss\n", "contains '+'"},
-      {{"--password", "secure", "--password", "secure", document, output}, "Pa55word\nPa55word\n", "given twice"},
-      {{"--password", "secure", "--password", "user", document, output}, "Pa55word\n", "nothing on the standard input"},
+      {{"--password", "secure", "--password", "secure", document, output},
+       "Pa55word\nPa55word\n",
+       "given twice"},
+      {{"--password", "secure", "--password", "user", document, output},
+       "Pa55word\n",
+       "nothing on the standard input"},
       {{"--password", "box", document, output}, "Pa55word\n", "box"},
       {{document, output}, "", "--password is required"},
   };

@@ -29,9 +29,10 @@ inline constexpr panelkit::FeatureOption kFinishingOptions[] = {
 };
 
 // The panel's log lines (NSLog).
-inline constexpr panelkit::PanelLogLines kFinishingLog{.updateUI = "[Finishing]updateUI",
-                                                       .restoreValues = "[Finishing]restoreValuesAndReturnError",
-                                                       .summaryInfo = "[Finishing]summaryInfo"};
+inline constexpr panelkit::PanelLogLines kFinishingLog{
+    .updateUI = "[Finishing]updateUI",
+    .restoreValues = "[Finishing]restoreValuesAndReturnError",
+    .summaryInfo = "[Finishing]summaryInfo"};
 
 // Each pop-up's label follows it in the control table.
 using FinishingTables =

@@ -35,8 +35,8 @@ inline constexpr panelkit::FeatureOption kImageLayoutOptions[] = {
                           259),
     panelkit::popUpOption("graphicColorSettingPopUp", "graphicColorSettingStaticText",
                           "GraphicColorSetting", 210, 260),
-    panelkit::popUpOption("graphicSmoothingPopUp", "graphicSmoothingStaticText",
-                          "GraphicSmoothing", 211, 261),
+    panelkit::popUpOption("graphicSmoothingPopUp", "graphicSmoothingStaticText", "GraphicSmoothing",
+                          211, 261),
 };
 
 // The panel's log lines (NSLog).

@@ -26,7 +26,7 @@ inline constexpr std::int32_t kEditTextTypeAscii =  // AsciiKeyFilter
     static_cast<std::int32_t>(contract::CharacterType::kAscii);
 // Letters and digits: a type of the panel's property table that no field has.
 inline constexpr std::int32_t kEditTextTypeAlphaNumeric = 2;  // AlphaNumericKeyFilter
-inline constexpr std::int32_t kEditTextTypeNumeric =  // NumericKeyFilter
+inline constexpr std::int32_t kEditTextTypeNumeric =          // NumericKeyFilter
     static_cast<std::int32_t>(contract::CharacterType::kNumeric);
 
 // A row of myEditInfTable.

@@ -26,15 +26,16 @@ inline constexpr panelkit::FeatureOption kSetupOptions[] = {
                           153),
     panelkit::popUpOption("backCoverTrayPopUp", "backCoverTrayStaticText", "BackCoverTray", 104,
                           154),
-    panelkit::popUpOption("ohpInterleavePopUp", "ohpInterleaveStaticText",
-                          "TransparencyInterleave", 105, 155),
+    panelkit::popUpOption("ohpInterleavePopUp", "ohpInterleaveStaticText", "TransparencyInterleave",
+                          105, 155),
     panelkit::popUpOption("ohpOpTrayPopUp", "ohpOpTrayStaticText", "OHPOpTray", 106, 156),
 };
 
 // The panel's log lines (NSLog).
-inline constexpr panelkit::PanelLogLines kSetupLog{.updateUI = "[Setup]updateUI",
-                                                   .restoreValues = "[Setup]restoreValuesAndReturnError",
-                                                   .summaryInfo = "[Setup]summaryInfo"};
+inline constexpr panelkit::PanelLogLines kSetupLog{
+    .updateUI = "[Setup]updateUI",
+    .restoreValues = "[Setup]restoreValuesAndReturnError",
+    .summaryInfo = "[Setup]summaryInfo"};
 
 // The labels follow all the pop-ups in the control table.
 using SetupTables =

@@ -53,11 +53,12 @@ struct VEZEL4_PLATFORM_API FileFailure {
 // reading when it is a regular file. The open itself never waits (on a FIFO without a writer, a
 // device), and the type is checked on what was opened, so a FIFO, a device or a folder is refused
 // at once and never read.
-[[nodiscard]] VEZEL4_PLATFORM_API Expected<RegularFile, FileFailure> openRegularFile(const char* path);
+[[nodiscard]] VEZEL4_PLATFORM_API Expected<RegularFile, FileFailure> openRegularFile(
+    const char* path);
 
 // The bytes of the open descriptor `fd` from its offset to its end; the errno when they cannot be
 // read without error or are more than `limit` bytes (EFBIG; the limit is capped at 4 GiB − 1).
-[[nodiscard]] VEZEL4_PLATFORM_API Expected<DataRef, int> createDataWithContentsOfFileDescriptor(int fd,
-                                                                                               std::size_t limit);
+[[nodiscard]] VEZEL4_PLATFORM_API Expected<DataRef, int> createDataWithContentsOfFileDescriptor(
+    int fd, std::size_t limit);
 
 }  // namespace vezel4::cf

@@ -94,8 +94,7 @@ template <class T>
 // The same for owning references: the result shares ownership with `object`.
 template <class T>
 [[nodiscard]] std::shared_ptr<T> as(const ObjectRef& object) noexcept {
-  return object != nullptr && T::isClassOf(*object) ? std::static_pointer_cast<T>(object)
-                                                    : nullptr;
+  return object != nullptr && T::isClassOf(*object) ? std::static_pointer_cast<T>(object) : nullptr;
 }
 
 }  // namespace vezel4::cf

@@ -72,11 +72,9 @@ class VEZEL4_PLATFORM_API String final : public Object {
   // "macos-0_2-10.2", Windows Latin 1 "ibm-5348_P100-1997" (the five bytes Windows leaves
   // unassigned read as the C1 controls of the same value), Mac Japanese the Shift_JIS converter
   // "ibm-943_P15A-2003".
-  [[nodiscard]] static StringRef createWithBytes(std::string_view bytes,
-                                                 CFStringEncoding encoding);
+  [[nodiscard]] static StringRef createWithBytes(std::string_view bytes, CFStringEncoding encoding);
   // The NUL-terminated text at `cString` in `encoding`; null for a null pointer or as above.
-  [[nodiscard]] static StringRef createWithCString(const char* cString,
-                                                   CFStringEncoding encoding);
+  [[nodiscard]] static StringRef createWithCString(const char* cString, CFStringEncoding encoding);
   // The empty string (a new object each time; strings are compared by value).
   [[nodiscard]] static StringRef create();
   // An owning reference to a string equal to `string`, for keeping one that was borrowed: the

@@ -33,10 +33,10 @@ template <class... Classes>
 
 }  // namespace vezel4::host
 
-#define VEZEL4_BUNDLE_ENTRY_POINT(...)                                                        \
-  extern "C" __attribute__((visibility("default"))) void vezel4BundleCreateObject(            \
-      const char* className, ::vezel4::toolkit::NSObjectRef* result) {                        \
-    if (result == nullptr) return;                                                            \
+#define VEZEL4_BUNDLE_ENTRY_POINT(...)                                                           \
+  extern "C" __attribute__((visibility("default"))) void vezel4BundleCreateObject(               \
+      const char* className, ::vezel4::toolkit::NSObjectRef* result) {                           \
+    if (result == nullptr) return;                                                               \
     *result = className != nullptr ? ::vezel4::host::createObjectOfClass<__VA_ARGS__>(className) \
-                                   : nullptr;                                                 \
+                                   : nullptr;                                                    \
   }

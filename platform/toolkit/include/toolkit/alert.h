@@ -21,9 +21,11 @@ class VEZEL4_PLATFORM_API NSAlert final : public NSObject {
   // An alert with the message text and up to three buttons. A null default button title means
   // the toolkit's default ("OK"); null alternate and other titles mean no such button. The
   // informative text is plain text (null counts as empty).
-  [[nodiscard]] static std::shared_ptr<NSAlert> alertWithMessageText(
-      cf::StringRef message, cf::StringRef defaultButton, cf::StringRef alternateButton,
-      cf::StringRef otherButton, cf::StringRef informativeText);
+  [[nodiscard]] static std::shared_ptr<NSAlert> alertWithMessageText(cf::StringRef message,
+                                                                     cf::StringRef defaultButton,
+                                                                     cf::StringRef alternateButton,
+                                                                     cf::StringRef otherButton,
+                                                                     cf::StringRef informativeText);
 
   NSAlert();
   ~NSAlert() override;

@@ -26,7 +26,9 @@ class VEZEL4_PLATFORM_API NSCell : public NSObject {
   void setTitle(cf::StringRef title);
   [[nodiscard]] int state() const noexcept { return state_; }
   // In a matrix, use NSMatrix::setState: the matrix keeps one cell on.
-  void setState(int state) noexcept { state_ = state > 0 ? NSOnState : state < 0 ? NSMixedState : NSOffState; }
+  void setState(int state) noexcept {
+    state_ = state > 0 ? NSOnState : state < 0 ? NSMixedState : NSOffState;
+  }
   [[nodiscard]] bool isEnabled() const noexcept { return enabled_; }
   void setEnabled(bool enabled) noexcept { enabled_ = enabled; }
 
