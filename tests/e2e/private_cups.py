@@ -20,10 +20,12 @@ the "lp" user.
 from __future__ import annotations
 
 import argparse
+import http.client
 import os
 import plistlib
 import pwd
 import re
+import secrets
 import shutil
 import socket
 import subprocess
@@ -65,12 +67,21 @@ Listen {socket}
 Browsing No
 BrowseLocalProtocols none
 DefaultShared No
-WebInterface No
+WebInterface {web_interface}
 DefaultAuthType Basic
 <Location />
   Order allow,deny
 </Location>
-{policy}"""
+{admin}{policy}"""
+
+# With the web interface: its administration pages open to every client of the spooler's socket
+# (which only this machine's processes reach), so that a test reads them without logging in.
+WEB_ADMIN = """\
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+"""
 
 GET_JOBS_TEST = """\
 {
@@ -203,10 +214,12 @@ def as_other_user(*args: str, env: dict[str, str] | None = None,
 
 
 class PrivateCups:
-    def __init__(self, product_filter: Path | None, keep: bool):
+    def __init__(self, product_filter: Path | None, keep: bool, web_interface: bool = False):
         """`product_filter` is the filter the queues run (a build's, copied in); None runs the
-        one installed in the system's server-bin folder (by a link)."""
+        one installed in the system's server-bin folder (by a link). `web_interface` turns on
+        CUPS's web interface, its administration pages open to the socket's clients."""
         self.keep = keep
+        self.web_interface = web_interface
         self.root = Path(tempfile.mkdtemp(prefix="vezel4-e2e."))
         self.root.chmod(0o755)  # the lp user must pass through every folder on the way
         self.socket = self.root / "cups.sock"
@@ -237,6 +250,8 @@ class PrivateCups:
             for program in (system_bin / kind).iterdir():
                 if kind != "filter" or program.name not in ours:
                     (t / "serverbin" / kind / program.name).symlink_to(program)
+        if self.web_interface:
+            (t / "serverbin/cgi-bin").symlink_to(system_bin / "cgi-bin")
         if product_filter is None:
             installed = system_bin / "filter" / PRODUCT_FILTER
             if not installed.is_file():
@@ -251,8 +266,9 @@ class PrivateCups:
         gate.write_text(GATE_BACKEND)
         install_root_program(gate, t / "serverbin/backend/vezel4-e2e-gate", 0o700)
         (t / "etc/cups-files.conf").write_text(CUPS_FILES_CONF.format(t=t))
-        (t / "etc/cupsd.conf").write_text(CUPSD_CONF.format(socket=self.socket,
-                                                           policy=stock_policy()))
+        (t / "etc/cupsd.conf").write_text(CUPSD_CONF.format(
+            socket=self.socket, web_interface="Yes" if self.web_interface else "No",
+            admin=WEB_ADMIN if self.web_interface else "", policy=stock_policy()))
         (t / "get-jobs.test").write_text(GET_JOBS_TEST)
 
     def start(self) -> None:
@@ -380,6 +396,25 @@ class PrivateCups:
         return self._attributes("Get-Printer-Attributes", self.uri(f"/printers/{queue}"), names,
                                 numeric=numeric)
 
+    def web_page(self, path: str, form: dict[str, str], accept_language: str) -> str:
+        """The page of the web interface at `path` that a browser gets when it posts `form` with
+        `accept_language` as its Accept-Language header (the spooler needs web_interface)."""
+        # The CGIs take a form only with the session cookie's value among its fields.
+        session = secrets.token_hex(8)
+        body = urllib.parse.urlencode({"org.cups.sid": session, **form})
+        connection = _SocketConnection(self.socket)
+        try:
+            connection.request("POST", path, body=body, headers={
+                "Content-Type": "application/x-www-form-urlencoded",
+                "Cookie": f"org.cups.sid={session}", "Accept-Language": accept_language})
+            answer = connection.getresponse()
+            page = answer.read().decode("utf-8", errors="replace")
+            if answer.status != 200:
+                raise RuntimeError(f"{path} answered {answer.status}: {page[:2000]}")
+            return page
+        finally:
+            connection.close()
+
     def environment(self) -> dict[str, str]:
         """This process's environment with the spooler as the CUPS clients' server."""
         return dict(os.environ, CUPS_SERVER=self.server)
@@ -405,6 +440,19 @@ class PrivateCups:
                 return {j: states[j] for j in job_ids}
             time.sleep(0.03)
         raise RuntimeError(f"jobs not finished within {timeout} s: {states}")
+
+
+class _SocketConnection(http.client.HTTPConnection):
+    """HTTP to the spooler's local socket."""
+
+    def __init__(self, path: Path):
+        super().__init__("localhost", timeout=30)
+        self.path = path
+
+    def connect(self) -> None:
+        self.sock = socket.socket(socket.AF_UNIX)
+        self.sock.settimeout(self.timeout)
+        self.sock.connect(str(self.path))
 
 
 def report(name: str, problems: list[str]) -> bool:

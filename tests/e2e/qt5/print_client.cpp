@@ -5,20 +5,28 @@
 // to CUPS when painting ends (Qt sends it as PDF, with the dialog's choices as job options).
 //
 // Usage: vezel4-qt5-print-client --printer QUEUE [--two-sided none|long|short] [--title TEXT]
-//            [--pages N]
+//            [--pages N] [--advanced yes]
 // Standard output: one "printer: NAME" line for every printer Qt can offer; one line
 // "two-sided: none=on|off long=on|off short=on|off" saying which of the dialog's two-sided
-// choices can be clicked; "sent" once the job is handed to CUPS. Exit status 0 done, 1 a step
-// failed (said on standard error), 2 usage.
+// choices can be clicked; "sent" once the job is handed to CUPS. With --advanced, no job: the
+// dialog's Properties are opened and their Advanced page is written out, a line
+// "group: TEXT" for each group of options and under it "option: LABEL: CHOICE | CHOICE ..." for
+// each option, as the page shows them. Exit status 0 done, 1 a step failed (said on standard
+// error), 2 usage.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <cstdlib>
 #include <iostream>
@@ -33,6 +41,7 @@ struct Request {
   std::string twoSided;  // empty: as the dialog shows it
   std::string title = "qt5 job";
   int pages = 2;
+  bool advanced = false;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -54,6 +63,8 @@ std::optional<Request> parse(int argc, char** argv) {
     } else if (flag == "--pages" && !value.empty() &&
                value.find_first_not_of("0123456789") == std::string::npos && value.size() < 4) {
       request.pages = std::stoi(value);
+    } else if (flag == "--advanced" && value == "yes") {
+      request.advanced = true;
     } else {
       return std::nullopt;
     }
@@ -82,6 +93,48 @@ void paintPages(QPrinter& printer, int pages) {
   if (!painter.end()) fail("the job could not be finished");
 }
 
+// The Advanced page of the printer's properties as it shows them: each group box's title, then
+// each of its pop-up menus with the label before it (the page's rows are a label, the menu and
+// an empty warning label, made in that order).
+void writeAdvancedPage(QWidget& properties) {
+  auto* tabs = properties.findChild<QTabWidget*>();
+  if (tabs == nullptr || tabs->count() == 0) fail("the properties have no pages");
+  QWidget* advanced = tabs->widget(tabs->count() - 1);
+  for (auto* group : advanced->findChildren<QGroupBox*>()) {
+    std::cout << "group: " << group->title().toStdString() << '\n';
+    QString label;
+    for (auto* widget : group->findChildren<QWidget*>()) {
+      if (auto* text = qobject_cast<QLabel*>(widget); text != nullptr && !text->text().isEmpty()) {
+        label = text->text();
+      } else if (auto* menu = qobject_cast<QComboBox*>(widget)) {
+        std::cout << "option: " << label.toStdString() << ':';
+        for (int i = 0; i < menu->count(); ++i)
+          std::cout << (i == 0 ? " " : " | ") << menu->itemText(i).toStdString();
+        std::cout << '\n';
+      }
+    }
+  }
+}
+
+// Opens the dialog's printer properties (a modal dialog of their own), writes their Advanced
+// page once they show, and closes them.
+void showAdvancedPage(QPrintDialog& dialog) {
+  auto* properties = dialog.findChild<QPushButton*>(QStringLiteral("properties"));
+  if (properties == nullptr || !properties->isEnabled()) fail("the dialog has no Properties");
+  bool written = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* shown = qobject_cast<QDialog*>(window);
+      if (shown == nullptr || shown == &dialog || !shown->isVisible()) continue;
+      writeAdvancedPage(*shown);
+      written = true;
+      shown->reject();
+    }
+  });
+  properties->click();  // returns when the properties are closed
+  if (!written) fail("the printer properties did not show");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +142,7 @@ int main(int argc, char** argv) {
   if (!request) {
     std::cerr << "usage: vezel4-qt5-print-client --printer QUEUE [--two-sided none|long|short] "
                  "[--title TEXT] "
-                 "[--pages N]\n";
+                 "[--pages N] [--advanced yes]\n";
     return 2;
   }
   QApplication application{argc, argv};
@@ -112,6 +165,11 @@ int main(int argc, char** argv) {
   std::cout << "two-sided: none=" << state("none") << " long=" << state("long")
             << " short=" << state("short") << '\n';
   std::cout.flush();
+
+  if (request->advanced) {
+    showAdvancedPage(dialog);
+    return 0;
+  }
 
   if (!request->twoSided.empty()) {
     QRadioButton* button = twoSidedButton(dialog, request->twoSided);
