@@ -34,7 +34,7 @@ from pathlib import Path
 from pjl_rules import (ENTER_POSTSCRIPT, UEL_PJL_EOJ, UEL_PJL_JOB, UEL, first_difference,
                        full_user_name, header, password_bytes)
 from page_device import page_devices
-from private_cups import PrivateCups, parse_paths, run, unavailable
+from private_cups import PrivateCups, finish_all, parse_paths, run, unavailable
 
 # The password is this test's own: typed into the dialog's fields, it travels in clear on the
 # filters' command lines, which every process of the machine may read, and the tests that look
@@ -280,15 +280,7 @@ def main() -> int:
             {"Duplex": "true", "Tumble": "false", "OVBooklet": "true"}, "yes")))
     finally:
         cups.stop()
-    failed = 0
-    for name, problems in results:
-        for problem in problems:
-            print("    " + problem.replace("\n", "\n    "))
-        print(f"{'FAIL' if problems else 'ok'}    {name}")
-        failed += bool(problems)
-    print(f"{len(results) - failed} passed, {failed} failed, {time.monotonic() - started:.2f} s"
-          + (f" (kept {cups.root})" if args.keep else ""))
-    return 1 if failed else 0
+    return finish_all(results, started, cups)
 
 
 if __name__ == "__main__":

@@ -466,13 +466,18 @@ def report(name: str, problems: list[str]) -> bool:
     return False
 
 
-def finish(name: str, problems: list[str], started: float, cups: PrivateCups) -> int:
-    """The end of a script of one check: its line (report), the count and the time; its exit
+def finish_all(results: list[tuple[str, list[str]]], started: float, cups: PrivateCups) -> int:
+    """The end of a script of checks: each one's line (report), the counts and the time; its exit
     status."""
-    passed = report(name, problems)
-    print(f"{1 if passed else 0} passed, {0 if passed else 1} failed, "
-          f"{time.monotonic() - started:.2f} s" + (f" (kept {cups.root})" if cups.keep else ""))
-    return 0 if passed else 1
+    failed = sum(not report(name, problems) for name, problems in results)
+    print(f"{len(results) - failed} passed, {failed} failed, {time.monotonic() - started:.2f} s"
+          + (f" (kept {cups.root})" if cups.keep else ""))
+    return 1 if failed else 0
+
+
+def finish(name: str, problems: list[str], started: float, cups: PrivateCups) -> int:
+    """The end of a script of one check (finish_all)."""
+    return finish_all([(name, problems)], started, cups)
 
 
 def option_value(value: str) -> str:

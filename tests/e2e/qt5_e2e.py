@@ -27,7 +27,7 @@ from pathlib import Path
 
 from check_translations import ppd_texts, ppd_translations
 from page_device import page_devices
-from private_cups import PrivateCups, parse_paths, unavailable
+from private_cups import PrivateCups, finish_all, parse_paths, unavailable
 
 QUEUE = "vezel4"
 
@@ -210,15 +210,7 @@ def main() -> int:
         results += check_advanced_pages(args, cups)
     finally:
         cups.stop()
-    failed = 0
-    for name, problems in results:
-        for problem in problems:
-            print("    " + problem.replace("\n", "\n    "))
-        print(f"{'FAIL' if problems else 'ok'}    {name}")
-        failed += bool(problems)
-    print(f"{len(results) - failed} passed, {failed} failed, {time.monotonic() - started:.2f} s"
-          + (f" (kept {cups.root})" if args.keep else ""))
-    return 1 if failed else 0
+    return finish_all(results, started, cups)
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ import time
 from pathlib import Path
 
 from check_translations import ppd_texts, ppd_translations
-from private_cups import PrivateCups, parse_paths, report, unavailable
+from private_cups import PrivateCups, finish_all, parse_paths, unavailable
 
 QUEUE = "vezel4"
 SET_OPTIONS = {"OP": "set-printer-options", "PRINTER_NAME": QUEUE}
@@ -99,24 +99,25 @@ def main() -> int:
     if (status := unavailable()) is not None:
         return status
     ppd_text = args.ppd.read_text(encoding="latin-1")
-    english: Texts = {(keyword, spec): text for keyword, spec, text, _ in ppd_texts(ppd_text)}
-    groups = [spec for keyword, spec, _, _ in ppd_texts(ppd_text)
+    texts = ppd_texts(ppd_text)
+    english: Texts = {(keyword, spec): text for keyword, spec, text, _ in texts}
+    groups = [spec for keyword, spec, _, _ in texts
               if keyword == "Translation" and re.search(rf"^\*OpenGroup: {spec}/", ppd_text, re.M)
               and spec not in CUPS_HEADINGS]
-
     options = set(re.findall(r"^\*OpenUI \*(\w+)", ppd_text, re.M))
+
     started = time.monotonic()
     cups = PrivateCups(args.filter.resolve(), args.keep, web_interface=True)
-    passed = True
+    results: list[tuple[str, list[str]]] = []
     try:
         cups.start()
         cups.add_queue(QUEUE, args.ppd.resolve())
 
         shown = option_rows(cups.web_page("/admin/", SET_OPTIONS, "en-US,en;q=0.9"), english)
-        problems = [f"not shown: {sorted(options - set(shown) - NOT_SHOWN)}"] if (
-            options - set(shown) - NOT_SHOWN) else []
+        hidden = options - set(shown) - NOT_SHOWN
+        problems = [f"not shown: {sorted(hidden)}"] if hidden else []
         problems += differences(shown, expected_rows(shown, english))
-        passed &= report("English: the PPD's own texts", problems)
+        results.append(("English: the PPD's own texts", problems))
 
         for tag, accept_language in BROWSERS:
             translated = {key: text.decode("utf-8") for key, text in
@@ -127,17 +128,14 @@ def main() -> int:
                        if translated.get(("Translation", group)) not in headings(page)]
             if missing:
                 problems.append(f"group headings {missing} missing from {headings(page)}")
-            passed &= report(f"{tag} ({accept_language}): the PPD's {tag} texts", problems)
+            results.append((f"{tag} ({accept_language}): the PPD's {tag} texts", problems))
 
         page = cups.web_page("/admin/", SET_OPTIONS, "pt-BR,pt;q=0.9")
-        passed &= report("a language the PPD does not carry (pt-BR): English",
-                         differences(option_rows(page, english), expected_rows(shown, english)))
+        results.append(("a language the PPD does not carry (pt-BR): English",
+                        differences(option_rows(page, english), expected_rows(shown, english))))
     finally:
         cups.stop()
-    print(f"{'passed' if passed else 'FAILED'}, {time.monotonic() - started:.2f} s"
-          + (f" (kept {cups.root})" if args.keep else ""))
-    return 0 if passed else 1
-
+    return finish_all(results, started, cups)
 
 if __name__ == "__main__":
     sys.exit(main())
