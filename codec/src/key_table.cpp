@@ -8,6 +8,7 @@
 #include <fstream>
 #include <utility>
 
+#include "codec/encoding.h"
 #include "key_table_setting.h"
 
 namespace vezel4::codec {
@@ -49,19 +50,12 @@ std::optional<std::uint32_t> parseUnsigned32(std::string_view text) noexcept {
   return value;
 }
 
-std::optional<std::uint8_t> hexDigit(char c) noexcept {
-  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  return std::nullopt;
-}
-
 std::optional<DesKey> parseKeyHex(std::string_view text) noexcept {
   DesKey key{};
   if (text.size() != key.size() * 2) return std::nullopt;
   for (std::size_t i = 0; i < key.size(); ++i) {
-    const auto high = hexDigit(text[2 * i]);
-    const auto low = hexDigit(text[2 * i + 1]);
+    const auto high = hexDigitValue(text[2 * i]);
+    const auto low = hexDigitValue(text[2 * i + 1]);
     if (!high || !low) return std::nullopt;
     key[i] = static_cast<std::uint8_t>((*high << 4U) | *low);
   }

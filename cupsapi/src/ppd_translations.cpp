@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "codec/encoding.h"
 #include "codec/utf8.h"
 #include "cupsapi/ppd.h"
 
@@ -10,13 +11,6 @@ namespace vezel4::cupsapi {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A translation text with its hexadecimal substrings decoded; an unterminated or malformed
 // substring is kept as it stands.
@@ -33,13 +27,13 @@ std::string decodeHex(std::string_view text) {
     bool valid = true;
     for (std::size_t j = i + 1; j < close && valid; ++j) {
       if (isBlank(text[j])) continue;
-      const int digit = hexValue(text[j]);
-      if (digit < 0) {
+      const std::optional<std::uint8_t> digit = codec::hexDigitValue(text[j]);
+      if (!digit) {
         valid = false;
       } else if (high < 0) {
-        high = digit;
+        high = *digit;
       } else {
-        bytes += static_cast<char>(high * 16 + digit);
+        bytes += static_cast<char>(high * 16 + *digit);
         high = -1;
       }
     }

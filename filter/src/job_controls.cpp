@@ -126,20 +126,19 @@ std::optional<std::string> fieldProblem(const SecurityField& field, std::string_
 // value of that form that holds such a byte is read back; any other value is the PIN as it
 // stands (cupsd never writes an octet string of printable bytes in hex).
 std::string pinBytes(std::string_view pin) {
-  const auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+  // cupsd writes the digits in upper case: lower case is no hex form of it.
+  const auto digit = [](char c) -> std::optional<std::uint8_t> {
+    return c >= 'a' && c <= 'f' ? std::nullopt : codec::hexDigitValue(c);
   };
   if (pin.size() < 4 || pin.size() % 2 != 0 || !pin.starts_with('<') || !pin.ends_with('>'))
     return std::string{pin};
   std::string bytes;
   bool unprintable = false;
   for (std::size_t i = 1; i + 1 < pin.size(); i += 2) {
-    const int high = digit(pin[i]);
-    const int low = digit(pin[i + 1]);
-    if (high < 0 || low < 0) return std::string{pin};
-    const int byte = high * 16 + low;
+    const auto high = digit(pin[i]);
+    const auto low = digit(pin[i + 1]);
+    if (!high || !low) return std::string{pin};
+    const int byte = *high * 16 + *low;
     unprintable = unprintable || byte < 0x20;
     bytes.push_back(static_cast<char>(byte));
   }

@@ -13,6 +13,7 @@
 // (288 characters).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,14 @@ namespace vezel4::codec {
 // Longest value, in bytes, that the encoders accept and the filter's work buffers hold
 // (1024-byte buffers including the terminating NUL).
 inline constexpr std::size_t kMaxValueBytes = 1023;
+
+// The value of one hexadecimal digit of either case; nullopt for any other character.
+[[nodiscard]] constexpr std::optional<std::uint8_t> hexDigitValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+  return std::nullopt;
+}
 
 // Raw steps, no limits. `bytes` may hold any byte values.
 [[nodiscard]] std::string nibbleEncode(std::string_view bytes);
